@@ -1,0 +1,30 @@
+#include "game/game.h"
+
+#include "game/shell/ads.h"
+
+namespace mg::game {
+
+void registerBehaviours(BehaviourRegistry& registry) {
+  shell::registerShell(registry);
+}
+
+Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
+  registerBehaviours(registry_);
+  stage_ =
+      std::make_unique<Stage>(library, registry_, scheduler, services, kDesignWidth, kDesignHeight);
+}
+
+Game::~Game() = default;
+
+void Game::start() {
+  auto root = stage_->create("Ads", "Ads");
+  if (!root) return;
+  stage_->setRoot(std::move(root));
+}
+
+Fields* Game::global(const std::string& name) {
+  auto it = globals_.find(name);
+  return it == globals_.end() ? nullptr : it->second;
+}
+
+}  // namespace mg::game

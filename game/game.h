@@ -1,0 +1,45 @@
+#pragma once
+// The game as a whole: its behaviours, its stage and the root controller `Ads`.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "runtime/behaviour.h"
+#include "runtime/content.h"
+#include "runtime/scheduler.h"
+#include "runtime/services.h"
+#include "runtime/stage.h"
+
+namespace mg::game {
+
+// The design area every screen is drawn in; the display stretches it to fill the window.
+inline constexpr double kDesignWidth = 800;
+inline constexpr double kDesignHeight = 480;
+// Display ticks per second: what playing elements step at.
+inline constexpr int kFrameRate = 60;
+
+void registerBehaviours(BehaviourRegistry& registry);
+
+class Game {
+ public:
+  Game(const Library& library, Scheduler& scheduler, Services& services);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Builds `Ads` and enters its first state.
+  void start();
+  Stage& stage() { return *stage_; }
+  Element* ads() const { return stage_->root(); }
+  // Named objects the console can reach besides `Ads` (the game-state store, ...).
+  Fields* global(const std::string& name);
+  void addGlobal(const std::string& name, Fields* fields) { globals_[name] = fields; }
+
+ private:
+  BehaviourRegistry registry_;
+  std::unique_ptr<Stage> stage_;
+  std::map<std::string, Fields*> globals_;
+};
+
+}  // namespace mg::game

@@ -1,0 +1,162 @@
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mg::headless {
+
+RecordingSound::RecordingSound(Scheduler& clock, LogSink& log,
+                               std::map<std::string, double> lengths)
+    : clock_(clock), log_(log), lengths_(std::move(lengths)) {}
+
+void RecordingSound::play(const std::string& name, int loops) {
+  auto it = lengths_.find(name);
+  if (it == lengths_.end()) {
+    log_.line("no sound named '" + name + "'");
+    return;
+  }
+  started.push_back(name);
+  double total = it->second * std::max(loops, 1);
+  std::int64_t end = total > 9e15 ? INT64_MAX : clock_.nowUs() + std::llround(total * 1000);
+  playing_.push_back({name, end});
+}
+
+void RecordingSound::stopAll() {
+  playing_.clear();
+}
+
+std::vector<std::string> RecordingSound::playing() const {
+  std::vector<std::string> out;
+  for (const auto& p : playing_)
+    if (p.endUs > clock_.nowUs()) out.push_back(p.name);
+  return out;
+}
+
+MemoryStore::MemoryStore(std::shared_ptr<std::map<std::string, Value>> durable)
+    : durable_(std::move(durable)), data_(*durable_) {}
+
+std::optional<Value> MemoryStore::get(const std::string& key) const {
+  auto it = data_.find(key);
+  if (it == data_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool MemoryStore::flush() {
+  *durable_ = data_;
+  ++flushes;
+  return true;
+}
+
+void MemoryStore::clear() {
+  data_.clear();
+  durable_->clear();
+}
+
+std::vector<std::string> MemoryStore::keys() const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : data_) out.push_back(k);
+  return out;
+}
+
+std::vector<NetworkInterface> FakeNetwork::interfaces() const {
+  std::vector<NetworkInterface> out{{"lo", false}};
+  out.push_back({"eth0", online_});
+  return out;
+}
+
+void FakeNetwork::setOnline(bool on) {
+  online_ = on;
+  auto fns = listeners_;
+  for (auto& fn : fns) fn();
+}
+
+void FakeLifecycle::activate() {
+  auto fns = activate_;
+  for (auto& fn : fns) fn();
+}
+void FakeLifecycle::deactivate() {
+  auto fns = deactivate_;
+  for (auto& fn : fns) fn();
+}
+void FakeLifecycle::key(Key k) {
+  auto fns = keys_;
+  for (auto& fn : fns) fn(k);
+}
+
+SimulatedAds::SimulatedAds(Scheduler& clock, const Settings& settings) : clock_(clock) {
+  supported_ = settings.get("ads.supported", "true") != "false";
+  failLoads_ = settings.get("ads.fail", "false") == "true";
+  try {
+    loadMs_ = std::stod(settings.get("ads.load_ms", "500"));
+  } catch (...) {
+    loadMs_ = 500;
+  }
+}
+
+void SimulatedAds::emit(const AdEvent& e) {
+  auto fns = listeners_;
+  for (auto& fn : fns) fn(e);
+}
+
+void SimulatedAds::showBanner(bool smart, const std::string&, const std::string&) {
+  bannerShown = true;
+  bannerSmart = smart;
+  clock_.after(loadMs_, [this] {
+    if (failLoads_)
+      emit({AdEvent::Kind::FailedToReceive, false, false, "No fill", "banner"});
+    else
+      emit({AdEvent::Kind::Received, false, false, "", "banner", 320, 50});
+  });
+}
+
+bool SimulatedAds::loadInterstitial(const std::string&, bool showOnLoad) {
+  if (interstitialLoading_) return false;
+  interstitialLoading_ = true;
+  clock_.after(loadMs_, [this, showOnLoad] {
+    interstitialLoading_ = false;
+    if (failLoads_) {
+      emit({AdEvent::Kind::FailedToReceive, true, false, "No fill", "interstitial"});
+      return;
+    }
+    interstitialReady_ = true;
+    emit({AdEvent::Kind::Received, true, false, "", "interstitial", 1280, 768});
+    if (showOnLoad) showInterstitial();
+  });
+  return true;
+}
+
+void SimulatedAds::showInterstitial() {
+  if (!interstitialReady_) return;
+  interstitialReady_ = false;
+  emit({AdEvent::Kind::ScreenPresented, true, false});
+  clock_.after(100, [this] { emit({AdEvent::Kind::ScreenDismissed, true, false}); });
+}
+
+bool SimulatedAds::loadRewarded(const std::string&, bool showOnLoad) {
+  if (rewardedLoading_) return false;
+  rewardedLoading_ = true;
+  clock_.after(loadMs_, [this, showOnLoad] {
+    rewardedLoading_ = false;
+    if (failLoads_) {
+      emit({AdEvent::Kind::FailedToReceive, false, true, "No fill", "rewarded"});
+      return;
+    }
+    rewardedReady_ = true;
+    emit({AdEvent::Kind::Received, false, true, "", "rewarded", 1280, 768});
+    if (showOnLoad) showRewarded();
+  });
+  return true;
+}
+
+void SimulatedAds::showRewarded() {
+  if (!rewardedReady_) return;
+  rewardedReady_ = false;
+  emit({AdEvent::Kind::RewardedOpened, false, true});
+  emit({AdEvent::Kind::RewardedStarted, false, true});
+  clock_.after(5000, [this] {
+    emit({AdEvent::Kind::Rewarded, false, true});
+    emit({AdEvent::Kind::RewardedClosed, false, true});
+  });
+}
+
+}  // namespace mg::headless

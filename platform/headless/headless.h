@@ -1,0 +1,172 @@
+#pragma once
+// Device services for tests and the console: everything controllable, nothing real.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/scheduler.h"
+#include "runtime/services.h"
+
+namespace mg::headless {
+
+class StreamLog : public LogSink {
+ public:
+  explicit StreamLog(std::function<void(const std::string&)> out) : out_(std::move(out)) {}
+  void line(const std::string& text) override {
+    lines.push_back(text);
+    if (out_) out_(text);
+  }
+  std::vector<std::string> lines;
+
+ private:
+  std::function<void(const std::string&)> out_;
+};
+
+// Records what plays instead of playing it; a sound ends after its nominal length.
+class RecordingSound : public SoundService {
+ public:
+  RecordingSound(Scheduler& clock, LogSink& log, std::map<std::string, double> lengthsMs);
+  bool has(const std::string& name) const override { return lengths_.count(name) != 0; }
+  void play(const std::string& name, int loops) override;
+  void stopAll() override;
+  std::vector<std::string> playing() const override;
+  std::vector<std::string> started;  // every name ever started, in order
+
+ private:
+  struct Playing {
+    std::string name;
+    std::int64_t endUs;
+  };
+  Scheduler& clock_;
+  LogSink& log_;
+  std::map<std::string, double> lengths_;
+  std::vector<Playing> playing_;
+};
+
+// Keeps the data in memory; `flush` copies it to the durable part, which survives `restart`.
+class MemoryStore : public KeyValueStore {
+ public:
+  explicit MemoryStore(std::shared_ptr<std::map<std::string, Value>> durable);
+  std::optional<Value> get(const std::string& key) const override;
+  void set(const std::string& key, const Value& value) override { data_[key] = value; }
+  std::size_t size() const override { return data_.size(); }
+  bool flush() override;
+  void clear() override;
+  std::vector<std::string> keys() const override;
+  int flushes = 0;
+
+ private:
+  std::shared_ptr<std::map<std::string, Value>> durable_;
+  std::map<std::string, Value> data_;
+};
+
+class FakeNetwork : public NetworkService {
+ public:
+  bool canList() const override { return true; }
+  std::vector<NetworkInterface> interfaces() const override;
+  void onChange(std::function<void()> fn) override { listeners_.push_back(std::move(fn)); }
+  void setOnline(bool on);  // one active interface, or none; notifies
+  bool online() const { return online_; }
+
+ private:
+  bool online_ = true;
+  std::vector<std::function<void()>> listeners_;
+};
+
+class FakeLifecycle : public LifecycleService {
+ public:
+  void onActivate(std::function<void()> fn) override { activate_.push_back(std::move(fn)); }
+  void onDeactivate(std::function<void()> fn) override { deactivate_.push_back(std::move(fn)); }
+  void onKey(std::function<void(Key)> fn) override { keys_.push_back(std::move(fn)); }
+  void setKeepAwake(bool on) override { keepAwake = on; }
+  void quit() override { quitRequested = true; }
+  std::string architecture() const override { return "x86_64"; }
+
+  void activate();
+  void deactivate();
+  void key(Key k);
+  bool keepAwake = false;
+  bool quitRequested = false;
+
+ private:
+  std::vector<std::function<void()>> activate_, deactivate_;
+  std::vector<std::function<void(Key)>> keys_;
+};
+
+class RecordingUrls : public UrlService {
+ public:
+  void open(const std::string& address) override { opened.push_back(address); }
+  std::vector<std::string> opened;
+};
+
+// A simulated ad network: adverts arrive `loadMs` after a request, unless told to fail.
+class SimulatedAds : public AdClient {
+ public:
+  SimulatedAds(Scheduler& clock, const Settings& settings);
+  bool supported() const override { return supported_; }
+  std::string version() const override { return "7.0-sim"; }
+  void initialise(const std::string& unit) override { bannerUnit = unit; }
+  void showBanner(bool smart, const std::string& h, const std::string& v) override;
+  void removeBanner() override { bannerShown = false; }
+  bool loadInterstitial(const std::string& unit, bool showOnLoad) override;
+  bool interstitialReady() const override { return interstitialReady_; }
+  void showInterstitial() override;
+  bool loadRewarded(const std::string& unit, bool showOnLoad) override;
+  bool rewardedReady() const override { return rewardedReady_; }
+  void showRewarded() override;
+  void onEvent(std::function<void(const AdEvent&)> fn) override {
+    listeners_.push_back(std::move(fn));
+  }
+  // Closes the full-screen advert on show (the player taps its close control at once).
+  void emit(const AdEvent& e);
+
+  std::string bannerUnit;
+  bool bannerShown = false;
+  bool bannerSmart = false;
+
+ private:
+  Scheduler& clock_;
+  bool supported_ = true;
+  bool failLoads_ = false;
+  double loadMs_ = 500;
+  bool interstitialLoading_ = false, interstitialReady_ = false;
+  bool rewardedLoading_ = false, rewardedReady_ = false;
+  std::vector<std::function<void(const AdEvent&)>> listeners_;
+};
+
+class SimulatedRating : public RatingService {
+ public:
+  bool supported() const override { return true; }
+  void create(const std::string& appId, const std::map<std::string, std::string>&, int, int,
+              int) override {
+    this->appId = appId;
+  }
+  void reportLaunch() override { ++launches; }
+  void openRatingPage() override { ++pageOpened; }
+  void onEvent(std::function<void(const RatingEvent&)> fn) override {
+    listeners_.push_back(std::move(fn));
+  }
+  std::string appId;
+  int launches = 0, pageOpened = 0;
+
+ private:
+  std::vector<std::function<void(const RatingEvent&)>> listeners_;
+};
+
+class NoPictures : public PictureLoader {
+ public:
+  explicit NoPictures(Scheduler& clock) : clock_(clock) {}
+  void load(const std::string& address, std::function<void(int, int)>,
+            std::function<void(const std::string&)> failed) override {
+    clock_.after(0, [failed, address] { failed("no picture source for " + address); });
+  }
+  void unload(const std::string&) override {}
+
+ private:
+  Scheduler& clock_;
+};
+
+}  // namespace mg::headless

@@ -1,0 +1,379 @@
+#include "runtime/content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace mg {
+
+using nlohmann::json;
+
+std::string ClassDef::labelAt(int state) const {
+  std::string best;
+  int bestState = 0;
+  for (const auto& [label, s] : labels) {
+    if (s <= state && s > bestState) {
+      best = label;
+      bestState = s;
+    }
+  }
+  return best;
+}
+
+std::optional<int> ClassDef::stateOf(const std::string& label) const {
+  auto it = labels.find(label);
+  if (it == labels.end()) return std::nullopt;
+  return it->second;
+}
+
+const ClassDef* Library::find(const std::string& name) const {
+  auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : &it->second;
+}
+
+bool Library::add(ClassDef def, std::string& error) {
+  if (classes_.count(def.name)) {
+    error = "class '" + def.name + "' is defined twice";
+    return false;
+  }
+  std::string name = def.name;
+  classes_.emplace(std::move(name), std::move(def));
+  return true;
+}
+
+// Thrown inside the loader only; turned into a LoadResult at its edge.
+struct ContentError {
+  std::string message;
+};
+
+struct LibraryLoader {
+  std::string file;
+  std::string where;  // "class 'X'" or "class 'X': child 'Y'"
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw ContentError{file + ": " + (where.empty() ? "" : where + ": ") + what};
+  }
+
+  void allowOnly(const json& obj, std::initializer_list<const char*> keys) const {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }) ==
+          keys.end())
+        fail("unknown key '" + it.key() + "'");
+    }
+  }
+
+  double number(const json& obj, const char* key, double fallback) const {
+    if (!obj.contains(key)) return fallback;
+    if (!obj[key].is_number()) fail(std::string("'") + key + "' must be a number");
+    return obj[key].get<double>();
+  }
+
+  bool boolean(const json& obj, const char* key, bool fallback) const {
+    if (!obj.contains(key)) return fallback;
+    if (!obj[key].is_boolean()) fail(std::string("'") + key + "' must be true or false");
+    return obj[key].get<bool>();
+  }
+
+  std::string text(const json& obj, const char* key, const std::string& fallback = "") const {
+    if (!obj.contains(key)) return fallback;
+    if (!obj[key].is_string()) fail(std::string("'") + key + "' must be a text");
+    return obj[key].get<std::string>();
+  }
+
+  Color color(const json& value) const {
+    if (!value.is_string()) fail("a colour must be a text like \"#rrggbb\"");
+    std::string s = value.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+        s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+      fail("bad colour '" + s + "' (want #rrggbb or #rrggbbaa)");
+    auto byte = [&](size_t i) {
+      return static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16));
+    };
+    Color c{byte(1), byte(3), byte(5), 255};
+    if (s.size() == 9) c.a = byte(7);
+    return c;
+  }
+
+  StateRange range(const json& obj) const {
+    StateRange r;
+    if (!obj.contains("states")) return r;
+    const json& s = obj["states"];
+    if (s.is_number_integer()) {
+      r.from = r.to = s.get<int>();
+    } else if (s.is_array() && s.size() == 2 && s[0].is_number_integer() &&
+               s[1].is_number_integer()) {
+      r.from = s[0].get<int>();
+      r.to = s[1].get<int>();
+    } else {
+      fail("'states' must be a state number or [from, to]");
+    }
+    if (r.from < 1 || r.to < r.from) fail("bad state range");
+    return r;
+  }
+
+  Placement placement(const json& obj) const {
+    Placement p;
+    p.x = number(obj, "x", 0);
+    p.y = number(obj, "y", 0);
+    p.rotation = number(obj, "rotation", 0);
+    double scale = number(obj, "scale", 1);
+    p.scaleX = number(obj, "scaleX", scale);
+    p.scaleY = number(obj, "scaleY", scale);
+    p.alpha = number(obj, "alpha", 1);
+    return p;
+  }
+
+  Art art(const json& a) const {
+    if (!a.is_object()) fail("each art item must be an object");
+    allowOnly(a, {"shape", "states", "x", "y", "w", "h", "r", "points", "fill", "stroke", "width",
+                  "text", "dynamic", "size", "bold", "align", "image", "hitOnly"});
+    Art out;
+    std::string shape = text(a, "shape");
+    static const std::map<std::string, ShapeKind> kinds = {
+        {"rect", ShapeKind::Rect}, {"ellipse", ShapeKind::Ellipse}, {"polygon", ShapeKind::Polygon},
+        {"line", ShapeKind::Line}, {"text", ShapeKind::Text},       {"image", ShapeKind::Image}};
+    auto k = kinds.find(shape);
+    if (k == kinds.end()) fail("unknown shape '" + shape + "'");
+    out.kind = k->second;
+    out.states = range(a);
+    out.x = number(a, "x", 0);
+    out.y = number(a, "y", 0);
+    out.w = number(a, "w", 0);
+    out.h = number(a, "h", 0);
+    out.radius = number(a, "r", 0);
+    if (a.contains("points")) {
+      if (!a["points"].is_array() || a["points"].size() % 2 || a["points"].size() < 4)
+        fail("'points' must list x, y pairs (two points at least)");
+      for (const auto& p : a["points"]) {
+        if (!p.is_number()) fail("'points' must hold numbers");
+        out.points.push_back(p.get<double>());
+      }
+    }
+    if ((out.kind == ShapeKind::Polygon || out.kind == ShapeKind::Line) && out.points.empty())
+      fail("a " + shape + " needs 'points'");
+    if (a.contains("fill")) out.fill = color(a["fill"]);
+    if (a.contains("stroke")) out.stroke = color(a["stroke"]);
+    out.strokeWidth = number(a, "width", 1);
+    out.text = text(a, "text");
+    out.dynamic = boolean(a, "dynamic", false);
+    out.size = number(a, "size", 20);
+    out.bold = boolean(a, "bold", false);
+    std::string align = text(a, "align", "left");
+    if (align == "left")
+      out.align = TextAlign::Left;
+    else if (align == "center")
+      out.align = TextAlign::Center;
+    else if (align == "right")
+      out.align = TextAlign::Right;
+    else
+      fail("unknown align '" + align + "'");
+    out.image = text(a, "image");
+    if (out.kind == ShapeKind::Image && out.image.empty()) fail("an image needs 'image'");
+    out.hitOnly = boolean(a, "hitOnly", false);
+    if (out.kind == ShapeKind::Text && !out.fill) out.fill = Color{0, 0, 0, 255};
+    return out;
+  }
+
+  ChildDef child(const json& c) {
+    if (!c.is_object()) fail("each child must be an object");
+    allowOnly(c, {"name", "class", "x", "y", "rotation", "scale", "scaleX", "scaleY", "alpha",
+                  "visible", "states", "keys"});
+    ChildDef out;
+    out.name = text(c, "name");
+    out.className = text(c, "class");
+    std::string saved = where;
+    where += ": child '" + (out.name.empty() ? out.className : out.name) + "'";
+    if (out.className.empty()) fail("needs a 'class'");
+    out.placement = placement(c);
+    out.visible = boolean(c, "visible", true);
+    out.states = range(c);
+    if (c.contains("keys")) {
+      if (!c["keys"].is_array()) fail("'keys' must be a list");
+      Placement last = out.placement;
+      for (const auto& k : c["keys"]) {
+        if (!k.is_object() || !k.contains("state") || !k["state"].is_number_integer())
+          fail("each key needs a 'state'");
+        allowOnly(k, {"state", "x", "y", "rotation", "scale", "scaleX", "scaleY", "alpha"});
+        Keyframe key;
+        key.state = k["state"].get<int>();
+        // A key repeats what it does not name from the key before it.
+        key.placement.x = number(k, "x", last.x);
+        key.placement.y = number(k, "y", last.y);
+        key.placement.rotation = number(k, "rotation", last.rotation);
+        double scale = number(k, "scale", -1);
+        key.placement.scaleX = number(k, "scaleX", scale >= 0 ? scale : last.scaleX);
+        key.placement.scaleY = number(k, "scaleY", scale >= 0 ? scale : last.scaleY);
+        key.placement.alpha = number(k, "alpha", last.alpha);
+        if (!out.keys.empty() && key.state <= out.keys.back().state)
+          fail("keys must be in rising state order");
+        last = key.placement;
+        out.keys.push_back(key);
+      }
+    }
+    where = saved;
+    return out;
+  }
+
+  ClassDef classDef(const std::string& name, const json& c) {
+    where = "class '" + name + "'";
+    if (!c.is_object()) fail("must be an object");
+    allowOnly(c, {"states", "labels", "art", "children", "hit", "text", "comment"});
+    ClassDef out;
+    out.name = name;
+    out.file = file;
+    if (c.contains("states")) {
+      if (!c["states"].is_number_integer() || c["states"].get<int>() < 1)
+        fail("'states' must be a whole number of at least 1");
+      out.stateCount = c["states"].get<int>();
+    }
+    if (c.contains("labels")) {
+      if (!c["labels"].is_object()) fail("'labels' must map label to state");
+      for (auto it = c["labels"].begin(); it != c["labels"].end(); ++it) {
+        if (!it->is_number_integer()) fail("label '" + it.key() + "' must name a state number");
+        int s = it->get<int>();
+        if (s < 1 || s > out.stateCount)
+          fail("label '" + it.key() + "' is on state " + std::to_string(s) + " of " +
+               std::to_string(out.stateCount));
+        out.labels[it.key()] = s;
+      }
+    }
+    if (c.contains("art")) {
+      if (!c["art"].is_array()) fail("'art' must be a list");
+      for (const auto& a : c["art"]) out.art.push_back(art(a));
+    }
+    if (c.contains("children")) {
+      if (!c["children"].is_array()) fail("'children' must be a list");
+      for (const auto& ch : c["children"]) out.children.push_back(child(ch));
+    }
+    if (c.contains("hit")) {
+      const json& h = c["hit"];
+      if (h.is_string() && h.get<std::string>() == "none") {
+        out.hit.kind = HitKind::None;
+      } else if (h.is_object()) {
+        allowOnly(h, {"rect", "ellipse"});
+        const char* key = h.contains("rect") ? "rect" : "ellipse";
+        if (!h.contains(key) || !h[key].is_array() || h[key].size() != 4)
+          fail("'hit' wants {\"rect\": [x, y, w, h]} or {\"ellipse\": [cx, cy, rx, ry]}");
+        for (const auto& n : h[key])
+          if (!n.is_number()) fail("'hit' numbers only");
+        out.hit.kind = h.contains("rect") ? HitKind::Rect : HitKind::Ellipse;
+        out.hit.x = h[key][0].get<double>();
+        out.hit.y = h[key][1].get<double>();
+        out.hit.w = h[key][2].get<double>();
+        out.hit.h = h[key][3].get<double>();
+      } else {
+        fail("'hit' must be \"none\" or an object");
+      }
+    }
+    out.text = text(c, "text");
+    // Ranges past the last state would never show: a sign of a typo.
+    for (const auto& a : out.art)
+      if (a.states.to != (1 << 30) && a.states.to > out.stateCount)
+        fail("art beyond the last state");
+    for (const auto& ch : out.children)
+      if (ch.states.to != (1 << 30) && ch.states.to > out.stateCount)
+        fail("child '" + ch.name + "' lives beyond the last state");
+    return out;
+  }
+
+  void parse(const std::string& textIn, Library& lib) {
+    json doc;
+    try {
+      doc = json::parse(textIn);
+    } catch (const json::parse_error& e) {
+      // Turn the byte offset into a line number a person can find.
+      size_t line = 1 + std::count(textIn.begin(),
+                                   textIn.begin() + std::min<size_t>(e.byte, textIn.size()), '\n');
+      throw ContentError{file + ":" + std::to_string(line) + ": not valid JSON (" + e.what() + ")"};
+    }
+    if (!doc.is_object() || !doc.contains("classes") || !doc["classes"].is_object())
+      fail("wants an object with \"classes\"");
+    allowOnly(doc, {"classes", "comment"});
+    for (auto it = doc["classes"].begin(); it != doc["classes"].end(); ++it) {
+      ClassDef def = classDef(it.key(), it.value());
+      if (const ClassDef* before = lib.find(def.name))
+        fail("class '" + def.name + "' is already defined in " + before->file);
+      lib.classes_.emplace(def.name, std::move(def));
+    }
+    where.clear();
+  }
+};
+
+LoadResult loadLibraryText(const std::string& text, const std::string& file, Library& out) {
+  Library staged = out;
+  try {
+    LibraryLoader loader{file, {}};
+    loader.parse(text, staged);
+  } catch (const ContentError& e) {
+    return {false, e.message};
+  } catch (const std::exception& e) {
+    return {false, file + ": " + e.what()};
+  }
+  out = std::move(staged);
+  return {true, {}};
+}
+
+LoadResult validateLibrary(const Library& lib) {
+  for (const auto& [name, def] : lib.classes()) {
+    std::set<std::string> seen;
+    for (const auto& child : def.children) {
+      if (!lib.find(child.className))
+        return {false, def.file + ": class '" + name + "': child '" + child.name +
+                           "' is of unknown class '" + child.className + "'"};
+    }
+    (void)seen;
+  }
+  // A class that contains itself, directly or deeper, would build forever.
+  std::map<std::string, int> mark;  // 0 new, 1 on the path, 2 done
+  std::string cycle;
+  std::function<bool(const std::string&)> visit = [&](const std::string& name) {
+    int& m = mark[name];
+    if (m == 1) {
+      cycle = name;
+      return false;
+    }
+    if (m == 2) return true;
+    m = 1;
+    for (const auto& child : lib.find(name)->children)
+      if (!visit(child.className)) return false;
+    mark[name] = 2;
+    return true;
+  };
+  for (const auto& [name, def] : lib.classes()) {
+    if (!visit(name))
+      return {false, lib.find(cycle)->file + ": class '" + cycle + "' contains itself"};
+  }
+  return {true, {}};
+}
+
+LoadResult loadLibrary(const std::string& dir, Library& out) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return {false, dir + ": not a folder of content files"};
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".json")
+      files.push_back(entry.path());
+  if (ec) return {false, dir + ": " + ec.message()};
+  std::sort(files.begin(), files.end());
+  Library staged;
+  staged.contentDir = dir;
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (!in.good() && !in.eof()) return {false, path.string() + ": cannot be read"};
+    LoadResult r = loadLibraryText(buffer.str(), path.string(), staged);
+    if (!r.ok) return r;
+  }
+  LoadResult v = validateLibrary(staged);
+  if (!v.ok) return v;
+  out = std::move(staged);
+  return {true, {}};
+}
+
+}  // namespace mg

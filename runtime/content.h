@@ -1,0 +1,119 @@
+#pragma once
+// The element library: every element class with its states, labels, art, children and hit shape.
+// Loaded from JSON files and validated as a whole; a broken file never yields a half-loaded
+// library.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mg {
+
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Color&) const = default;
+};
+
+// An inclusive range of states (1-based) over which a piece of art or a child lives.
+struct StateRange {
+  int from = 1;
+  int to = 1 << 30;
+  bool contains(int state) const { return state >= from && state <= to; }
+};
+
+enum class ShapeKind { Rect, Ellipse, Polygon, Line, Text, Image };
+enum class TextAlign { Left, Center, Right };
+
+struct Art {
+  ShapeKind kind = ShapeKind::Rect;
+  StateRange states;
+  // Rect: x, y, w, h (radius rounds the corners). Ellipse: centre x, y and radii w, h.
+  double x = 0, y = 0, w = 0, h = 0, radius = 0;
+  std::vector<double> points;  // Polygon, Line: x0, y0, x1, y1, ...
+  std::optional<Color> fill;
+  std::optional<Color> stroke;
+  double strokeWidth = 1;
+  // Text: `text` is fixed; with `dynamic` the element's own text is shown instead.
+  std::string text;
+  bool dynamic = false;
+  double size = 20;
+  bool bold = false;
+  TextAlign align = TextAlign::Left;
+  std::string image;     // Image: file name under the content folder
+  bool hitOnly = false;  // an invisible hit area
+};
+
+struct Placement {
+  double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, alpha = 1;
+};
+
+// A keyframe of a child's motion: the placement the child has when its parent shows `state`.
+// Between keyframes the placement is interpolated linearly.
+struct Keyframe {
+  int state = 1;
+  Placement placement;
+};
+
+struct ChildDef {
+  std::string name;  // instance name; may be empty for plain art
+  std::string className;
+  Placement placement;
+  bool visible = true;
+  StateRange states;
+  std::vector<Keyframe> keys;
+};
+
+enum class HitKind { Art, Rect, Ellipse, None };
+
+struct HitShape {
+  HitKind kind = HitKind::Art;  // Art: the visible art of the current state
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+struct ClassDef {
+  std::string name;
+  std::string file;  // where it was defined, for messages
+  int stateCount = 1;
+  std::map<std::string, int> labels;
+  std::vector<Art> art;
+  std::vector<ChildDef> children;
+  HitShape hit;
+  std::string text;  // initial text of a text element
+
+  // The label in force at a state: the nearest label at or before it.
+  std::string labelAt(int state) const;
+  std::optional<int> stateOf(const std::string& label) const;
+};
+
+class Library {
+ public:
+  const ClassDef* find(const std::string& name) const;
+  const std::map<std::string, ClassDef>& classes() const { return classes_; }
+  std::string contentDir;  // pictures are found relative to it
+
+  // Adds classes built in code (tests); fails on a duplicate name.
+  bool add(ClassDef def, std::string& error);
+
+ private:
+  friend struct LibraryLoader;
+  std::map<std::string, ClassDef> classes_;
+};
+
+struct LoadResult {
+  bool ok = false;
+  std::string error;  // "file: class 'X': problem"
+};
+
+// Reads every *.json file in `dir` (sorted by name), then checks the whole library:
+// unknown child classes, labels and ranges outside the states, duplicate classes, bad colours.
+LoadResult loadLibrary(const std::string& dir, Library& out);
+
+// Parses one JSON text into `out` (for tests and tools); `file` names it in messages.
+LoadResult loadLibraryText(const std::string& text, const std::string& file, Library& out);
+
+// Checks references between classes once every file is in.
+LoadResult validateLibrary(const Library& lib);
+
+}  // namespace mg
