@@ -42,4 +42,7 @@ class Game {
   std::map<std::string, Fields*> globals_;
 };
 
+// The game a behaviour belongs to.
+Game& gameOf(const Behaviour& b);
+
 }  // namespace mg::game

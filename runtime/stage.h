@@ -65,6 +65,10 @@ class Stage {
   Element* hitTest(Point p) const;
   bool handCursorAt(Point p) const;
 
+  // The game that owns this stage, for behaviours that call into it.
+  void setContext(void* context) { context_ = context; }
+  void* context() const { return context_; }
+
   // A counter of visible changes, so a desktop loop can sleep while nothing moves.
   bool busy() const;
 
@@ -87,6 +91,7 @@ class Stage {
   Point pointer_;
   bool pointerDown_ = false;
   std::weak_ptr<Element> pressTarget_;
+  void* context_ = nullptr;
 };
 
 }  // namespace mg
