@@ -319,13 +319,11 @@ LoadResult loadLibraryText(const std::string& text, const std::string& file, Lib
 
 LoadResult validateLibrary(const Library& lib) {
   for (const auto& [name, def] : lib.classes()) {
-    std::set<std::string> seen;
     for (const auto& child : def.children) {
       if (!lib.find(child.className))
         return {false, def.file + ": class '" + name + "': child '" + child.name +
                            "' is of unknown class '" + child.className + "'"};
     }
-    (void)seen;
   }
   // A class that contains itself, directly or deeper, would build forever.
   std::map<std::string, int> mark;  // 0 new, 1 on the path, 2 done

@@ -69,7 +69,8 @@ class Stage {
   void setContext(void* context) { context_ = context; }
   void* context() const { return context_; }
 
-  // A counter of visible changes, so a desktop loop can sleep while nothing moves.
+  // True while anything moves (an element plays, a tween runs, a tick callback is set),
+  // so a desktop loop can sleep while nothing does.
   bool busy() const;
 
  private:

@@ -403,7 +403,7 @@ Outcome Console::run(std::istream& in, std::ostream& out, std::ostream& err) {
     Outcome o = line(text, out, error);
     out.flush();
     if (o != Outcome::Ok) {
-      err << "line " << lineNo << ": " << error << "\n";
+      err << "line " << lineNo << ": " << error << "\n  (" << text << ")\n";
       return o;
     }
   }
