@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/render/renderer.h"
 #include "runtime/content.h"
 #include "tools/console/console.h"
 #include "tools/console/session.h"
@@ -90,6 +91,11 @@ int runHeadless(const Options& o, const mg::Library& library, const mg::Settings
   mg::console::Session session(so, library);
   session.start();
   mg::console::Console console(session);
+  // Screenshots paint the current stage on a software surface: no display needed.
+  mg::render::Renderer renderer(&session.log());
+  console.screenshot = [&](const std::string& file, std::string& error) {
+    return renderer.screenshot(session.stage(), file, error);
+  };
   return static_cast<int>(console.run(*in, std::cout, std::cerr));
 }
 

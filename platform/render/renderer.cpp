@@ -1,0 +1,374 @@
+#include "platform/render/renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#ifndef MORROWGATE_FONT_DIR
+#define MORROWGATE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace mg::render {
+
+namespace {
+
+constexpr double kLineHeight = 1.2;  // of the font size, as the runtime's bounds assume
+constexpr int kBlurPasses = 2;       // filters at medium quality
+
+Transform translate(double x, double y) {
+  return {1, 0, 0, 1, x, y};
+}
+Transform scaling(double sx, double sy) {
+  return {sx, 0, 0, sy, 0, 0};
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+Renderer::Renderer(LogSink* log) : log_(log) {
+  const char* dir = std::getenv("MORROWGATE_FONTS");
+  fontDir_ = dir && *dir ? dir : MORROWGATE_FONT_DIR;
+  ttfReady_ = TTF_Init() == 0;
+  if (!ttfReady_) warnOnce("ttf", std::string("text cannot be drawn: ") + TTF_GetError());
+}
+
+Renderer::~Renderer() {
+  texts_.clear();
+  for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  fonts_.clear();
+  if (ttfReady_) TTF_Quit();
+}
+
+void Renderer::warnOnce(const std::string& key, const std::string& line) {
+  if (warned_[key]) return;
+  warned_[key] = true;
+  if (log_) log_->line(line);
+}
+
+void Renderer::renderStage(const Stage& stage, Canvas& canvas) {
+  canvas.clear({0, 0, 0, 255});
+  ++frame_;
+  Element* root = stage.root();
+  if (root && root->visible && stage.width() > 0 && stage.height() > 0) {
+    double sx = canvas.width() / stage.width(), sy = canvas.height() / stage.height();
+    filterScaleX_ = sx;
+    filterScaleY_ = sy;
+    drawTree(*root, canvas, scaling(sx, sy) * root->localTransform(), root->alpha, true);
+  }
+  sweep();
+}
+
+void Renderer::drawElement(const Element& e, Canvas& canvas, const Transform& toDevice) {
+  filterScaleX_ = filterScaleY_ = 1;
+  ++frame_;
+  drawTree(e, canvas, toDevice, 1, false);
+}
+
+Canvas Renderer::drawToBitmap(const Element& e, int w, int h, const Transform& matrix) {
+  Canvas out(w, h);
+  drawElement(e, out, matrix);
+  return out;
+}
+
+bool Renderer::screenshot(const Stage& stage, const std::string& file, std::string& error, int w,
+                          int h) {
+  Canvas canvas(w, h);
+  if (!canvas.valid()) {
+    error = std::string("no memory for a picture: ") + SDL_GetError();
+    return false;
+  }
+  renderStage(stage, canvas);
+  return canvas.savePng(file, error);
+}
+
+void Renderer::drawTree(const Element& e, Canvas& c, const Transform& t, double alpha,
+                        bool ownVisibility) {
+  if (ownVisibility && !e.visible) return;
+  if (alpha <= 1.0 / 512 || !t.invertible()) return;
+
+  auto content = [&](Canvas& target, const Transform& tt, double a) {
+    for (const Art& art : e.def().art)
+      if (!art.hitOnly && art.states.contains(e.state())) drawArt(art, e, target, tt, a);
+    // A handler may change the tree only between frames, so holding the list is enough.
+    for (const auto& child : e.children())
+      if (child->visible)
+        drawTree(*child, target, tt * child->localTransform(), a * child->alpha, true);
+  };
+
+  if (e.filters.empty()) {
+    content(c, t, alpha);
+    return;
+  }
+
+  // Filtered: paint into a bitmap of its own with room for the blur, filter it, lay it down.
+  double pad = 2;
+  for (const Filter& f : e.filters)
+    pad += kBlurPasses * std::max(f.blurX * filterScaleX_, f.blurY * filterScaleY_) / 2 + 1;
+  Rect b = deviceBounds(e, t);
+  if (b.empty()) return;
+  IntRect box{static_cast<int>(std::floor(b.x - pad)), static_cast<int>(std::floor(b.y - pad)), 0,
+              0};
+  box.w = static_cast<int>(std::ceil(b.x + b.w + pad)) - box.x;
+  box.h = static_cast<int>(std::ceil(b.y + b.h + pad)) - box.y;
+  int margin = static_cast<int>(std::ceil(pad));
+  box = box.intersect({-margin, -margin, c.width() + 2 * margin, c.height() + 2 * margin});
+  if (box.empty()) return;
+  Canvas layer(box.w, box.h);
+  if (!layer.valid()) return;
+  content(layer, translate(-box.x, -box.y) * t, 1);
+  for (const Filter& f : e.filters) {
+    if (f.kind == Filter::Kind::Glow)
+      layer.glow(f.color, f.blurX * filterScaleX_, f.blurY * filterScaleY_, f.strength,
+                 kBlurPasses);
+    else
+      layer.blur(f.blurX * filterScaleX_, f.blurY * filterScaleY_, kBlurPasses);
+  }
+  c.composite(layer, box.x, box.y, alpha);
+}
+
+void Renderer::drawArt(const Art& a, const Element& e, Canvas& c, const Transform& t,
+                       double alpha) {
+  const double ppu = pixelsPerUnit(t);
+  // A stroke never gets thinner than one pixel, so hairlines stay visible when shrunk.
+  const double strokeWidth = std::max(a.strokeWidth, ppu > 0 ? 1 / ppu : a.strokeWidth);
+  switch (a.kind) {
+    case ShapeKind::Rect:
+    case ShapeKind::Ellipse:
+    case ShapeKind::Polygon: {
+      Contour local = a.kind == ShapeKind::Rect ? rectOutline(a.x, a.y, a.w, a.h, a.radius, ppu)
+                      : a.kind == ShapeKind::Ellipse ? ellipseOutline(a.x, a.y, a.w, a.h, ppu)
+                                                     : pointsOutline(a.points);
+      if (a.fill) c.fill({mapped(t, local)}, *a.fill, alpha);
+      if (a.stroke) c.fill(strokePath(t, local, strokeWidth, true), *a.stroke, alpha);
+      break;
+    }
+    case ShapeKind::Line: {
+      Color colour = a.stroke ? *a.stroke : a.fill ? *a.fill : Color{0, 0, 0, 255};
+      c.fill(strokePath(t, pointsOutline(a.points), strokeWidth, false), colour, alpha);
+      break;
+    }
+    case ShapeKind::Text:
+      drawText(a, e, c, t, alpha);
+      break;
+    case ShapeKind::Image:
+      drawImage(a, e, c, t, alpha);
+      break;
+  }
+}
+
+TTF_Font* Renderer::font(int px, bool bold) {
+  if (!ttfReady_) return nullptr;
+  px = std::clamp(px, 1, 512);
+  auto key = std::make_pair(px, bold);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  std::string file = fontDir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+  TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+  if (!f) warnOnce("font:" + file, "cannot open font " + file + ": " + TTF_GetError());
+  fonts_[key] = f;
+  return f;
+}
+
+std::vector<Renderer::TextLine> Renderer::layout(const Art& a, const std::string& text, TTF_Font* f,
+                                                 double pxScale) {
+  std::vector<TextLine> out;
+  auto widthOf = [&](const std::string& s) {
+    int w = 0, h = 0;
+    if (!s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    return w / pxScale;
+  };
+  std::vector<std::string> lines;
+  for (const std::string& para : splitLines(text)) {
+    if (a.w <= 0 || widthOf(para) <= a.w) {
+      lines.push_back(para);
+      continue;
+    }
+    // Wrap at spaces to the box width; a word longer than the box stands on its own.
+    std::string line;
+    for (const std::string& w : words(para)) {
+      std::string tryLine = line.empty() ? w : line + " " + w;
+      if (!line.empty() && widthOf(tryLine) > a.w) {
+        lines.push_back(line);
+        line = w;
+      } else {
+        line = tryLine;
+      }
+    }
+    lines.push_back(line);
+  }
+  double y = a.y;
+  for (const std::string& s : lines) {
+    double w = widthOf(s);
+    double x = a.x;
+    if (a.w > 0) {
+      if (a.align == TextAlign::Center) x += (a.w - w) / 2;
+      if (a.align == TextAlign::Right) x += a.w - w;
+    } else {
+      if (a.align == TextAlign::Center) x -= w / 2;
+      if (a.align == TextAlign::Right) x -= w;
+    }
+    out.push_back({s, x, y, w});
+    y += a.size * kLineHeight;
+  }
+  return out;
+}
+
+const Canvas* Renderer::textBitmap(const std::string& line, int px, bool bold) {
+  auto key = std::make_tuple(line, px, bold);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.used = frame_;
+    return &it->second.bitmap;
+  }
+  TTF_Font* f = font(px, bold);
+  if (!f) return nullptr;
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return nullptr;
+  CachedText entry{Canvas::fromSurface(s), frame_};
+  SDL_FreeSurface(s);
+  return &texts_.emplace(key, std::move(entry)).first->second.bitmap;
+}
+
+void Renderer::drawText(const Art& a, const Element& e, Canvas& c, const Transform& t,
+                        double alpha) {
+  const std::string& text = a.dynamic ? e.text : a.text;
+  if (text.empty() || a.size <= 0) return;
+  // Lay the glyphs out at the size they will have on screen, not at design size.
+  double vertical = std::hypot(t.c, t.d);
+  int px = static_cast<int>(std::lround(a.size * vertical));
+  if (px < 1) return;
+  TTF_Font* f = font(px, a.bold);
+  if (!f) return;
+  double pxScale = px / a.size;
+  double fontHeight = TTF_FontHeight(f) / pxScale;
+  Color colour = a.fill ? *a.fill : Color{0, 0, 0, 255};
+  for (const TextLine& line : layout(a, text, f, pxScale)) {
+    if (line.text.empty()) continue;
+    const Canvas* bitmap = textBitmap(line.text, px, a.bold);
+    if (!bitmap) continue;
+    double top = line.y + (a.size * kLineHeight - fontHeight) / 2;
+    Transform m = t * translate(line.x, top) * scaling(1 / pxScale, 1 / pxScale);
+    // Upright text at its own size lands on whole pixels, so it stays sharp.
+    if (std::fabs(m.a - 1) < 0.02 && std::fabs(m.d - 1) < 0.02 && std::fabs(m.b) < 1e-6 &&
+        std::fabs(m.c) < 1e-6) {
+      m.a = m.d = 1;
+      m.tx = std::round(m.tx);
+      m.ty = std::round(m.ty);
+    }
+    c.draw(*bitmap, m, alpha, colour);
+  }
+}
+
+const Canvas* Renderer::picture(const Element& e, const std::string& name) {
+  auto it = pictures_.find(name);
+  if (it != pictures_.end()) return it->second ? &*it->second : nullptr;
+  const std::string& dir = e.stage().library().contentDir;
+  std::string file = dir.empty() || name.starts_with('/') ? name : dir + "/" + name;
+  SDL_Surface* s = IMG_Load(file.c_str());
+  if (!s) {
+    warnOnce("picture:" + name, "cannot load picture " + file + ": " + IMG_GetError());
+    pictures_[name] = std::nullopt;
+    return nullptr;
+  }
+  auto& slot = pictures_[name];
+  slot = Canvas::fromSurface(s);
+  SDL_FreeSurface(s);
+  return &*slot;
+}
+
+void Renderer::drawImage(const Art& a, const Element& e, Canvas& c, const Transform& t,
+                         double alpha) {
+  const Canvas* pic = picture(e, a.image);
+  if (!pic) return;
+  double w = a.w > 0 ? a.w : pic->width(), h = a.h > 0 ? a.h : pic->height();
+  c.draw(*pic, t * translate(a.x, a.y) * scaling(w / pic->width(), h / pic->height()), alpha);
+}
+
+Rect Renderer::artBounds(const Art& a, const Element& e, const Transform& t) {
+  double pad = a.stroke || a.kind == ShapeKind::Line ? a.strokeWidth / 2 + 1 : 0;
+  Rect local;
+  switch (a.kind) {
+    case ShapeKind::Rect:
+      local = {a.x, a.y, a.w, a.h};
+      break;
+    case ShapeKind::Image: {
+      const Canvas* pic = picture(e, a.image);
+      local = {a.x, a.y,
+               a.w > 0 ? a.w
+               : pic   ? pic->width()
+                       : 0,
+               a.h > 0 ? a.h
+               : pic   ? pic->height()
+                       : 0};
+      break;
+    }
+    case ShapeKind::Ellipse:
+      local = {a.x - a.w, a.y - a.h, 2 * a.w, 2 * a.h};
+      break;
+    case ShapeKind::Polygon:
+    case ShapeKind::Line: {
+      Contour c = pointsOutline(a.points);
+      double l = c[0].x, tp = c[0].y, r = l, b = tp;
+      for (const Point& p : c) {
+        l = std::min(l, p.x);
+        r = std::max(r, p.x);
+        tp = std::min(tp, p.y);
+        b = std::max(b, p.y);
+      }
+      local = {l, tp, std::max(r - l, 1e-6), std::max(b - tp, 1e-6)};
+      break;
+    }
+    case ShapeKind::Text: {
+      const std::string& text = a.dynamic ? e.text : a.text;
+      int px = static_cast<int>(std::lround(a.size * std::hypot(t.c, t.d)));
+      TTF_Font* f = px >= 1 ? font(px, a.bold) : nullptr;
+      if (!f) return {};
+      for (const TextLine& line : layout(a, text, f, px / a.size))
+        local = local.united({line.x, line.y, std::max(line.w, 1e-6), a.size * kLineHeight});
+      break;
+    }
+  }
+  if (local.empty()) return {};
+  return t.apply(Rect{local.x - pad, local.y - pad, local.w + 2 * pad, local.h + 2 * pad});
+}
+
+Rect Renderer::deviceBounds(const Element& e, const Transform& t) {
+  Rect r;
+  for (const Art& art : e.def().art)
+    if (!art.hitOnly && art.states.contains(e.state())) r = r.united(artBounds(art, e, t));
+  for (const auto& child : e.children())
+    if (child->visible) r = r.united(deviceBounds(*child, t * child->localTransform()));
+  return r;
+}
+
+void Renderer::sweep() {
+  // Texts not drawn for five seconds of frames go; a long session does not hoard bitmaps.
+  if (frame_ % 60 != 0) return;
+  std::erase_if(texts_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
+}
+
+}  // namespace mg::render

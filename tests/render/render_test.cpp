@@ -1,0 +1,232 @@
+// The renderer against small known trees: colours where shapes overlap, alpha, placement
+// through the tree, anti-aliased edges, text, pictures, filters and off-screen bitmaps.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/render/renderer.h"
+#include "tests/runtime/fixture.h"
+
+namespace mg::render {
+namespace {
+
+struct RenderTest : ::testing::Test, mg::testing::StageFixture {
+  Renderer renderer{&log};
+  Canvas frame(int w = 800, int h = 480) {
+    Canvas c(w, h);
+    renderer.renderStage(*stage, c);
+    return c;
+  }
+};
+
+// A grey backdrop, an opaque red square and a half-transparent blue disc across its edge.
+constexpr const char* kOverlap = R"({ "classes": {
+  "Root": { "art": [
+    { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#404040" },
+    { "shape": "rect", "x": 100, "y": 100, "w": 200, "h": 200, "fill": "#ff0000" },
+    { "shape": "ellipse", "x": 300, "y": 200, "w": 60, "h": 60, "fill": "#0000ff80" } ] } } })";
+
+TEST_F(RenderTest, OverlappingShapesBlendAtEveryWindowSize) {
+  load(kOverlap);
+  root("Root");
+  struct Case {
+    Point design;
+    Color want;
+  };
+  const Case cases[] = {
+      {{50, 50}, {64, 64, 64, 255}},     // backdrop
+      {{150, 150}, {255, 0, 0, 255}},    // square alone
+      {{280, 200}, {127, 0, 128, 255}},  // disc over the square
+      {{330, 200}, {32, 32, 160, 255}},  // disc over the backdrop
+  };
+  for (auto [w, h] : {std::pair{800, 480}, {1280, 768}, {1000, 300}}) {
+    Canvas c = frame(w, h);
+    for (const Case& k : cases) {
+      int x = static_cast<int>(k.design.x * w / 800), y = static_cast<int>(k.design.y * h / 480);
+      Color got = c.color(x, y);
+      EXPECT_NEAR(got.r, k.want.r, 2) << w << "x" << h << " at " << k.design.x << "," << k.design.y;
+      EXPECT_NEAR(got.g, k.want.g, 2) << w << "x" << h;
+      EXPECT_NEAR(got.b, k.want.b, 2) << w << "x" << h;
+      EXPECT_EQ(got.a, 255);
+    }
+  }
+}
+
+TEST_F(RenderTest, EdgesAreAntiAliased) {
+  load(R"({ "classes": { "Root": { "art": [
+    { "shape": "rect", "x": 10.5, "y": 0, "w": 20, "h": 480, "fill": "#ffffff" },
+    { "shape": "ellipse", "x": 400, "y": 240, "w": 100, "h": 100, "fill": "#ffffff" } ] } } })");
+  root("Root");
+  Canvas c = frame();
+  EXPECT_EQ(c.color(9, 100).r, 0);
+  EXPECT_NEAR(c.color(10, 100).r, 128, 3);  // half the pixel is covered
+  EXPECT_EQ(c.color(11, 100).r, 255);
+  // Along the disc's diagonal rim some pixels are neither inside nor outside.
+  int partial = 0;
+  for (int i = 60; i < 80; ++i) {
+    std::uint8_t v = c.color(400 + i, 240 + i).r;
+    if (v > 10 && v < 245) ++partial;
+  }
+  EXPECT_GE(partial, 1);
+}
+
+TEST_F(RenderTest, PlacementAndAlphaCarryDownTheTree) {
+  // Parent at the centre, scale 2, alpha 0.5; child turned 90 degrees, alpha 0.5: the child's
+  // bar (0..50 along x, 0..10 along y) ends up pointing down, left of the centre.
+  load(R"({ "classes": {
+    "Root": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#000000" } ],
+              "children": [ { "name": "p", "class": "Parent", "x": 400, "y": 240, "scale": 2,
+                              "alpha": 0.5 } ] },
+    "Parent": { "children": [ { "name": "c", "class": "Bar", "rotation": 90, "alpha": 0.5 } ] },
+    "Bar": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 50, "h": 10, "fill": "#ffffff" } ] }
+  } })");
+  root("Root");
+  Canvas c = frame();
+  EXPECT_NEAR(c.color(390, 300).r, 64, 2);  // white at a quarter over black
+  EXPECT_EQ(c.color(410, 300).r, 0);        // where the bar would be unturned
+  EXPECT_EQ(c.color(390, 345).r, 0);        // past its scaled length of 100
+  stage->root()->child("p")->visible = false;
+  EXPECT_EQ(frame().color(390, 300).r, 0);
+}
+
+TEST_F(RenderTest, OnlyTheArtOfTheCurrentStateShows) {
+  load(R"({ "classes": { "Root": { "states": 2, "art": [
+    { "shape": "rect", "x": 0, "y": 0, "w": 100, "h": 100, "fill": "#ff0000", "states": 1 },
+    { "shape": "rect", "x": 0, "y": 0, "w": 100, "h": 100, "fill": "#00ff00", "states": 2 },
+    { "shape": "rect", "x": 100, "y": 0, "w": 100, "h": 100, "fill": "#ffffff", "hitOnly": true } ] } } })");
+  root("Root");
+  EXPECT_EQ(frame().color(50, 50), (Color{255, 0, 0, 255}));
+  stage->root()->gotoAndStop(2);
+  Canvas c = frame();
+  EXPECT_EQ(c.color(50, 50), (Color{0, 255, 0, 255}));
+  EXPECT_EQ(c.color(150, 50), (Color{0, 0, 0, 255}));  // a hit area is never drawn
+}
+
+TEST_F(RenderTest, TextDrawsInItsBoxAndFollowsTheElement) {
+  load(R"({ "classes": { "Root": { "art": [
+    { "shape": "text", "x": 100, "y": 100, "text": "Score", "size": 30, "fill": "#ffffff" },
+    { "shape": "text", "x": 400, "y": 100, "dynamic": true, "size": 30, "fill": "#ffff00",
+      "align": "center" } ] } } })");
+  root("Root");
+  auto lit = [](const Canvas& c, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (c.color(x, y).r > 128) ++n;
+    return n;
+  };
+  Canvas c = frame();
+  EXPECT_GT(lit(c, 100, 100, 200, 136), 50);
+  EXPECT_EQ(lit(c, 100, 140, 200, 200), 0);
+  EXPECT_EQ(lit(c, 300, 100, 500, 136), 0);  // no text yet
+  stage->root()->text = "1234";
+  c = frame();
+  EXPECT_GT(lit(c, 350, 100, 400, 136), 20);  // centred on x = 400: both halves inked
+  EXPECT_GT(lit(c, 400, 100, 450, 136), 20);
+  EXPECT_GT(c.color(420, 120).g, 0);
+}
+
+TEST_F(RenderTest, GlowShowsAroundTheShapeAndBlurSoftensIt) {
+  load(R"({ "classes": {
+    "Root": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#000000" } ],
+              "children": [ { "name": "a", "class": "Box", "x": 100, "y": 100 },
+                            { "name": "b", "class": "Box", "x": 400, "y": 100 } ] },
+    "Box": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 100, "h": 100, "fill": "#0000ff" } ] }
+  } })");
+  root("Root");
+  Element* a = stage->root()->child("a");
+  Element* b = stage->root()->child("b");
+  Canvas plain = frame();
+  EXPECT_EQ(plain.color(98, 150), (Color{0, 0, 0, 255}));
+  a->filters.push_back(Filter{});  // yellow, strength 3, 4 x 4
+  b->filters.push_back(Filter{Filter::Kind::Blur, {}, 1, 8, 8});
+  Canvas c = frame();
+  Color halo = c.color(98, 150);
+  EXPECT_GT(halo.r, 100);
+  EXPECT_GT(halo.g, 100);
+  EXPECT_EQ(halo.b, 0);
+  EXPECT_EQ(c.color(150, 150), (Color{0, 0, 255, 255}));  // the shape stays on top
+  EXPECT_EQ(c.color(90, 150), (Color{0, 0, 0, 255}));     // the glow has a reach
+  Color soft = c.color(400, 150);                         // the blurred edge
+  EXPECT_GT(soft.b, 40);
+  EXPECT_LT(soft.b, 215);
+  EXPECT_GT(c.color(398, 150).b, 0);
+}
+
+TEST_F(RenderTest, ElementDrawnIntoABitmapKeepsItsTransparency) {
+  load(R"({ "classes": {
+    "Root": { "children": [ { "name": "s", "class": "Pair", "x": 300, "y": 300, "rotation": 45,
+                              "alpha": 0.2 } ] },
+    "Pair": { "art": [
+      { "shape": "rect", "x": 0, "y": 0, "w": 20, "h": 20, "fill": "#ff000080" },
+      { "shape": "rect", "x": 10, "y": 0, "w": 20, "h": 20, "fill": "#0000ff80" } ] } } })");
+  root("Root");
+  // The element's own placement and alpha stay out: the bitmap holds it upright and whole.
+  Canvas bmp =
+      renderer.drawToBitmap(*stage->root()->child("s"), 40, 20, Transform{1, 0, 0, 1, 5, 0});
+  Color left = bmp.color(10, 10), both = bmp.color(20, 10), right = bmp.color(30, 10);
+  EXPECT_NEAR(left.a, 128, 2);
+  EXPECT_NEAR(left.r, 255, 2);
+  EXPECT_NEAR(both.a, 192, 2);  // 1 - (1 - 0.5)^2
+  EXPECT_NEAR(both.r, 85, 3);   // blue over red, each at one half
+  EXPECT_NEAR(both.b, 170, 3);
+  EXPECT_NEAR(right.b, 255, 2);
+  EXPECT_EQ(bmp.color(2, 10).a, 0);
+  EXPECT_EQ(bmp.color(38, 10).a, 0);
+}
+
+TEST_F(RenderTest, PicturesLoadFromTheContentFolderAndMissingOnesAreLoggedOnce) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("mg_render_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Canvas pic(4, 2);
+  pic.clear({0, 200, 0, 255});
+  std::string error;
+  ASSERT_TRUE(pic.savePng((dir / "green.png").string(), error)) << error;
+  load(R"({ "classes": { "Root": { "art": [
+    { "shape": "image", "x": 10, "y": 10, "w": 40, "h": 20, "image": "green.png" },
+    { "shape": "image", "x": 100, "y": 10, "image": "nowhere.png" } ] } } })");
+  library.contentDir = dir.string();
+  root("Root");
+  Canvas c = frame();
+  EXPECT_EQ(c.color(30, 20), (Color{0, 200, 0, 255}));
+  EXPECT_EQ(c.color(60, 20), (Color{0, 0, 0, 255}));
+  frame();
+  int complaints = 0;
+  for (const auto& l : log.lines) complaints += l.find("nowhere.png") != std::string::npos;
+  EXPECT_EQ(complaints, 1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderTest, ScreenshotWritesThePngOfTheFrame) {
+  load(kOverlap);
+  root("Root");
+  std::string file =
+      (std::filesystem::temp_directory_path() / ("mg_shot_" + std::to_string(::getpid()) + ".png"))
+          .string();
+  std::string error;
+  ASSERT_TRUE(renderer.screenshot(*stage, file, error)) << error;
+  SDL_Surface* s = IMG_Load(file.c_str());
+  ASSERT_NE(s, nullptr) << IMG_GetError();
+  EXPECT_EQ(s->w, 800);
+  EXPECT_EQ(s->h, 480);
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  ASSERT_NE(argb, nullptr);
+  auto at = [&](int x, int y) {
+    return static_cast<const std::uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x];
+  };
+  EXPECT_EQ(at(150, 150), 0xFFFF0000u);
+  EXPECT_EQ(at(50, 50), 0xFF404040u);
+  SDL_FreeSurface(argb);
+  SDL_FreeSurface(s);
+  std::filesystem::remove(file);
+  EXPECT_FALSE(renderer.screenshot(*stage, "/nonexistent-dir/x.png", error));
+  EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mg::render
