@@ -12,6 +12,9 @@ Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
   registerBehaviours(registry_);
   stage_ =
       std::make_unique<Stage>(library, registry_, scheduler, services, kDesignWidth, kDesignHeight);
+  stage_->setContext(this);
+  myVar_ = std::make_unique<MyVar>(services.store, services.log);
+  addGlobal("MyVar", &myVar_->fields);
 }
 
 Game::~Game() = default;
@@ -20,6 +23,10 @@ void Game::start() {
   auto root = stage_->create("Ads", "Ads");
   if (!root) return;
   stage_->setRoot(std::move(root));
+}
+
+Game& gameOf(const Behaviour& b) {
+  return *static_cast<Game*>(b.stage().context());
 }
 
 Fields* Game::global(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/state/myvar.h"
 #include "runtime/behaviour.h"
 #include "runtime/content.h"
 #include "runtime/scheduler.h"
@@ -31,6 +32,8 @@ class Game {
   // Builds `Ads` and enters its first state.
   void start();
   Stage& stage() { return *stage_; }
+  // The one game-state store of this run.
+  MyVar& myVar() { return *myVar_; }
   Element* ads() const { return stage_->root(); }
   // Named objects the console can reach besides `Ads` (the game-state store, ...).
   Fields* global(const std::string& name);
@@ -38,6 +41,7 @@ class Game {
 
  private:
   BehaviourRegistry registry_;
+  std::unique_ptr<MyVar> myVar_;
   std::unique_ptr<Stage> stage_;
   std::map<std::string, Fields*> globals_;
 };

@@ -1,0 +1,203 @@
+// The controller's calls into the ad client and the rating facility, with their log lines.
+
+#include "game/shell/ads.h"
+#include "game/state/myvar.h"
+#include "runtime/stage.h"
+
+namespace mg::game::shell {
+
+void Ads::adLog(const std::string& line) const {
+  log("[AdMobExample] " + line);
+}
+
+void Ads::AdMobExample() {
+  AdClient* ad = stage().services().ads;
+  const std::string version = ad ? ad->version() : "";
+  adLog("AdMob v" + version + " Initialized!");
+  if (!ad || !ad->supported()) {
+    adLog("AdMob is not supported on this platform.");
+    return;
+  }
+  adLog("AdMob supported on this platform.");
+  adLog("initializing AdMob...");
+  ad->initialise(bta);
+  adLog("AdMob v" + version + " Initialized!");
+  ad->onEvent([this](const AdEvent& e) {
+    MyVar& mv = myVar(*this);
+    switch (e.kind) {
+      case AdEvent::Kind::FailedToReceive:
+        adLog("ERROR receiving ad, reason: '" + e.reason + "'");
+        if (e.interstitial) preloadInterstitialAd();
+        if (!mv.flag("screenDismiss") && e.rewarded) preloadRewardedVideoAd();
+        if (e.typeName == "FAILED_TO_RECEIVE_AD" && gametimeStart) showAdBottomCenter();
+        break;
+      case AdEvent::Kind::Received:
+        adLog("Received ad:" + std::string(e.interstitial ? "true" : "false") + ":" +
+              std::to_string(e.width) + "x" + std::to_string(e.height));
+        break;
+      case AdEvent::Kind::ScreenPresented:
+        adLog("Screen Presented.");
+        break;
+      case AdEvent::Kind::ScreenDismissed:
+        adLog("Screen Dismissed.");
+        preloadInterstitialAd();
+        if (!mv.flag("screenDismiss") && e.rewarded) preloadRewardedVideoAd();
+        break;
+      case AdEvent::Kind::LeftApplication:
+        adLog("Leave Application.");
+        break;
+      case AdEvent::Kind::RewardedOpened:
+        adLog("Rewarded video opened.");
+        break;
+      case AdEvent::Kind::RewardedStarted:
+        adLog("Rewarded video started.");
+        break;
+      case AdEvent::Kind::Rewarded:
+        break;
+      case AdEvent::Kind::RewardedClosed:
+        adLog("Rewarded video closed.");
+        if (!mv.flag("screenDismiss") && e.rewarded) preloadRewardedVideoAd();
+        // Unlocking the walkthrough belongs to the walkthrough offer, which binds it by name.
+        if (!mv.flag("screenDismiss") && fields.hasOp("onRewardedVideoClosed"))
+          fields.call("onRewardedVideoClosed", {});
+        break;
+    }
+  });
+}
+
+static AdClient* supportedClient(const Ads& ads) {
+  AdClient* ad = ads.stage().services().ads;
+  return ad && ad->supported() ? ad : nullptr;
+}
+
+void Ads::showSmartBanner() {
+  AdClient* ad = supportedClient(*this);
+  if (!ad) return;
+  adLog("->display smart banner.");
+  ad->showBanner(true, "center", "bottom");
+  adLog("Requested show smart banner.");
+}
+
+void Ads::showAdBottomCenter() {
+  AdClient* ad = supportedClient(*this);
+  if (!ad) return;
+  adLog("->display ad bottom center...");
+  ad->showBanner(false, "center", "bottom");
+  adLog("Requested show ad bottom center.");
+}
+
+void Ads::destroyAd() {
+  AdClient* ad = supportedClient(*this);
+  if (!ad) return;
+  adLog("Destroying ad.");
+  ad->removeBanner();
+  adLog("->ad destroyed");
+}
+
+void Ads::preloadInterstitialAd() {
+  AdClient* ad = supportedClient(*this);
+  if (!ad) return;
+  adLog("Preoading interstitial..");
+  if (!ad->loadInterstitial(ita, false)) {
+    adLog("Can't load right now- did you wait for the old interstitial to finish?");
+    return;
+  }
+  adLog("Waiting for interstitial to preload.");
+}
+
+void Ads::showInterstitialAd() {
+  AdClient* ad = supportedClient(*this);
+  if (!ad) return;
+  adLog("Loading interstitial..");
+  if (!ad->loadInterstitial(ita, true)) {
+    adLog("Can't load right now- did you wait for the old interstitial to finish?");
+    return;
+  }
+  adLog("Waiting for interstitial to auto-show.");
+}
+
+void Ads::showPendingInterstitial() {
+  AdClient* ad = supportedClient(*this);
+  if (!ad) return;
+  if (!ad->interstitialReady()) {
+    adLog("The interstitial is not yet preloaded!");
+    return;
+  }
+  adLog("Showing preloaded interstitial.");
+  ad->showInterstitial();
+}
+
+void Ads::preloadRewardedVideoAd() {
+  if (AdClient* ad = supportedClient(*this)) {
+    adLog("Preloading rewarded video..");
+    if (!ad->loadRewarded(mta, false)) {
+      adLog("Can't load right now- did you wait for the old rewarded video to finish?");
+      return;
+    }
+  }
+  adLog("Waiting for rewarded video to preload.");
+}
+
+void Ads::showPendingRewardedVideo() {
+  AdClient* ad = supportedClient(*this);
+  if (!ad) return;
+  if (!ad->rewardedReady()) {
+    adLog("The rewarded video is not yet preloaded!");
+    return;
+  }
+  adLog("Showing preloaded rewarded video.");
+  ad->showRewarded();
+  adLog("Waiting for rewarded video display...");
+}
+
+void Ads::RateBoxExample() {
+  RatingService* rating = stage().services().rating;
+  if (!rating || !rating->supported()) {
+    adLog("Rating prompts are available on phones only.");
+    return;
+  }
+  rating->create("574735",
+                 {{"title", "Rate This App"},
+                  {"message", "If you like this app, please rate it!"},
+                  {"rate", "Rate Now"},
+                  {"later", "Ask Me Later"},
+                  {"never", "Don't ask again"}},
+                 0, 3, 0);
+  rating->reportLaunch();
+  rating->onEvent([this](const RatingEvent& e) {
+    switch (e.kind) {
+      case RatingEvent::Kind::Rated:
+        adLog("User did rate!");
+        break;
+      case RatingEvent::Kind::RemindLater:
+        adLog("user declined to rate.");
+        break;
+      case RatingEvent::Kind::Declined:
+        adLog("user will never rate!");
+        break;
+      case RatingEvent::Kind::Error:
+        adLog("Prompt could not be shown (internet connection?)");
+        break;
+      case RatingEvent::Kind::Launched:
+        adLog("Prompt is showing");
+        break;
+    }
+  });
+}
+
+void Ads::rateBoxFun() {
+  showRatingsPageNow();
+}
+
+void Ads::showRatingsPageNow() {
+  adLog("Showing ratings page now...");
+  if (RatingService* rating = stage().services().rating) rating->openRatingPage();
+}
+
+void Ads::inst_fun() {
+  UrlService* urls = stage().services().urls;
+  std::string page = stage().services().settings.get("link.maker", "");
+  if (urls && !page.empty()) urls->open(page);
+}
+
+}  // namespace mg::game::shell
