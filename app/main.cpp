@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/render/renderer.h"
+#include "platform/store/sqlite_store.h"
 #include "runtime/content.h"
 #include "tools/console/console.h"
 #include "tools/console/session.h"
@@ -85,7 +86,13 @@ int runHeadless(const Options& o, const mg::Library& library, const mg::Settings
   }
   mg::console::SessionOptions so;
   so.contentDir = contentDir(o);
-  so.storeDir = o.storeDir;
+  // Headless runs are throwaway unless told where to keep the saved game.
+  if (!o.storeDir.empty()) {
+    so.makeStore = [dir = o.storeDir](mg::LogSink& log) -> std::unique_ptr<mg::KeyValueStore> {
+      return std::make_unique<mg::store::SqliteStore>(
+          mg::store::StoreOptions{dir, "morrowgate", &log, {}});
+    };
+  }
   so.settings = settings;
   so.logOut = [](const std::string& line) { std::cerr << line << "\n"; };
   mg::console::Session session(so, library);

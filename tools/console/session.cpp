@@ -21,6 +21,13 @@ Session::Session(SessionOptions options, const Library& library)
     for (auto& n : sound_->started) l.push_back(Value(n));
     return Value(std::move(l));
   });
+  // What the store holds in memory: what a save wrote, or would write on the next flush.
+  storeFields_.bind("size", [this] { return Value(static_cast<std::int64_t>(store_->size())); });
+  storeFields_.bind("keys", [this] {
+    ValueList l;
+    for (auto& k : store_->keys()) l.push_back(Value(k));
+    return Value(std::move(l));
+  });
 }
 
 Session::~Session() {
@@ -30,8 +37,8 @@ Session::~Session() {
 void Session::build() {
   clock_ = std::make_unique<Scheduler>(game::kFrameRate);
   sound_ = std::make_unique<headless::RecordingSound>(*clock_, log_, soundLengthsMs());
-  store_ =
-      options_.makeStore ? options_.makeStore() : std::make_unique<headless::MemoryStore>(durable_);
+  store_ = options_.makeStore ? options_.makeStore(log_)
+                              : std::make_unique<headless::MemoryStore>(durable_);
   lifecycle_ = std::make_unique<headless::FakeLifecycle>();
   ads_ = std::make_unique<headless::SimulatedAds>(*clock_, options_.settings);
   rating_ = std::make_unique<headless::SimulatedRating>();
@@ -78,6 +85,7 @@ void Session::restart() {
 
 Fields* Session::global(const std::string& name) {
   if (name == "Sound") return &soundFields_;
+  if (name == "Store") return &storeFields_;
   return game_ ? game_->global(name) : nullptr;
 }
 

@@ -14,11 +14,11 @@ namespace mg::console {
 
 struct SessionOptions {
   std::string contentDir;
-  std::string storeDir;  // empty: an in-memory store that survives `restart`
   Settings settings;
   std::function<void(const std::string&)> logOut;  // where the game's log lines go
-  // Makes the durable store for a run; the default keeps it in memory.
-  std::function<std::unique_ptr<KeyValueStore>()> makeStore;
+  // Opens the durable store for each (re)start, logging to the session's log; the default
+  // keeps it in memory, surviving `restart`.
+  std::function<std::unique_ptr<KeyValueStore>(LogSink& log)> makeStore;
 };
 
 class Session {
@@ -61,6 +61,7 @@ class Session {
   Services services_;
   std::unique_ptr<game::Game> game_;
   Fields soundFields_;
+  Fields storeFields_;
 };
 
 // Nominal lengths of the library sounds, for knowing what is still playing.
