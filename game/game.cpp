@@ -1,11 +1,13 @@
 #include "game/game.h"
 
+#include "game/inventory/inventory.h"
 #include "game/shell/ads.h"
 
 namespace mg::game {
 
 void registerBehaviours(BehaviourRegistry& registry) {
   shell::registerShell(registry);
+  inventory::registerInventory(registry);
 }
 
 Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
