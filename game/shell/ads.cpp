@@ -11,10 +11,11 @@ namespace mg::game::shell {
 
 namespace {
 
-// The Up arrow in "f1" leads to "f2" like the one in "main": a shown arrow is never dead.
+// The Up arrow in "f1" leads to "f2" like the one in "main": a shown arrow is never dead. "f1"
+// sets that target itself, so it holds after a Continue straight into "f1" too.
 constexpr RoomView kRooms[] = {
     {kMain, "main", "main", true, false, false, "f1", "f1", "f2"},
-    {kF1, "f1", "f1", true, true, true, "main", "f2", nullptr},
+    {kF1, "f1", "f1", true, true, true, "main", "f2", "f2"},
     {kF2, "f2", "f1", true, true, false, "f1", "f3", nullptr},
     {kF3, "f3", "f1", true, true, false, "f2", "f4", nullptr},
     {kF4, "f4", "f1", true, true, false, "main", "main", nullptr},

@@ -31,7 +31,7 @@ struct RoomView {
   bool leftShown, rightShown, upShown;
   const char* left;   // Tstr
   const char* right;  // Rstr
-  const char* up;     // Ustr; only "main" sets it
+  const char* up;     // Ustr, or null to leave it as it is
 };
 // The five room views, states 4 to 8; null for any other state.
 const RoomView* roomView(int state);
