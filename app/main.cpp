@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/desktop.h"
 #include "platform/render/renderer.h"
 #include "platform/store/sqlite_store.h"
 #include "runtime/content.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
     }
   }
   if (o.headless) return runHeadless(o, library, settings);
-  std::cerr << "morrowgate: this build has no window yet; run with --headless --script FILE\n";
-  return 2;
+  mg::app::DesktopOptions desktop;
+  desktop.storeDir = o.storeDir;
+  return mg::app::runDesktop(desktop, library, settings);
 }

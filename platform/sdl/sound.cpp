@@ -1,0 +1,234 @@
+#include "platform/sdl/sound.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mg::sdl {
+
+namespace {
+
+constexpr int kChannels = 16;
+
+double midi(double note) {
+  return 440.0 * std::pow(2.0, (note - 69) / 12);
+}
+
+// A float buffer that notes are mixed into; `wrap` folds tails past the end onto the start,
+// which is what makes the background tune loop without a seam.
+struct Track {
+  int rate;
+  std::vector<double> s;
+  bool wrap = false;
+  Track(int r, double seconds, bool w = false)
+      : rate(r), s(static_cast<size_t>(seconds * r)), wrap(w) {}
+
+  void add(size_t i, double v) {
+    if (i < s.size())
+      s[i] += v;
+    else if (wrap)
+      s[i % s.size()] += v;
+  }
+  // A bell-like note: a sine with a touch of its octave, struck and left to fade.
+  void bell(double start, double freq, double gain, double decay, double length) {
+    size_t i0 = static_cast<size_t>(start * rate);
+    size_t n = static_cast<size_t>(length * rate);
+    for (size_t k = 0; k < n; ++k) {
+      double t = double(k) / rate;
+      double env = std::exp(-t / decay) * std::min(1.0, t / 0.004);
+      double v = std::sin(2 * M_PI * freq * t) + 0.25 * std::sin(2 * M_PI * 2 * freq * t);
+      add(i0 + k, gain * env * v);
+    }
+  }
+  // A soft held tone with a slow swell and fade, for the chords under the tune.
+  void pad(double start, double freq, double gain, double length) {
+    size_t i0 = static_cast<size_t>(start * rate);
+    size_t n = static_cast<size_t>(length * rate);
+    for (size_t k = 0; k < n; ++k) {
+      double t = double(k) / rate;
+      double env = std::sin(M_PI * t / length);
+      env *= env;
+      double v = std::sin(2 * M_PI * freq * t) + 0.3 * std::sin(2 * M_PI * freq * 1.002 * t);
+      add(i0 + k, gain * env * v);
+    }
+  }
+  // A tone gliding from f0 to f1 with a quick fade: the body of a tap.
+  void glide(double start, double f0, double f1, double gain, double decay, double length) {
+    size_t i0 = static_cast<size_t>(start * rate);
+    size_t n = static_cast<size_t>(length * rate);
+    double phase = 0;
+    for (size_t k = 0; k < n; ++k) {
+      double t = double(k) / rate;
+      double f = f0 + (f1 - f0) * (t / length);
+      phase += 2 * M_PI * f / rate;
+      double env = std::exp(-t / decay) * std::min(1.0, t / 0.002);
+      add(i0 + k, gain * env * std::sin(phase));
+    }
+  }
+  // A short burst of smoothed noise: the click of wood or paper.
+  void noise(double start, double gain, double decay, double length, std::uint32_t seed) {
+    size_t i0 = static_cast<size_t>(start * rate);
+    size_t n = static_cast<size_t>(length * rate);
+    double prev = 0;
+    for (size_t k = 0; k < n; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      double white = (seed >> 8) / double(1 << 24) * 2 - 1;
+      prev = 0.6 * prev + 0.4 * white;
+      double t = double(k) / rate;
+      add(i0 + k, gain * std::exp(-t / decay) * prev);
+    }
+  }
+  Pcm pcm(double peak) const {
+    double top = 1e-9;
+    for (double v : s) top = std::max(top, std::fabs(v));
+    Pcm out;
+    out.rate = rate;
+    out.samples.reserve(s.size());
+    size_t fade = wrap ? 0 : std::min<size_t>(s.size(), static_cast<size_t>(rate * 0.005));
+    for (size_t i = 0; i < s.size(); ++i) {
+      double v = s[i] / top * peak;
+      if (i + fade >= s.size() && fade) v *= double(s.size() - i) / fade;  // no click at the end
+      out.samples.push_back(static_cast<std::int16_t>(std::lround(v * 32767)));
+    }
+    return out;
+  }
+};
+
+Pcm backgroundTune(int rate) {
+  // Sixteen slow beats in A minor: Am, F, C, G under a sparse bell line.
+  Track t(rate, 16.0, true);
+  const double chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 55, 60}, {55, 59, 62}};
+  for (int c = 0; c < 4; ++c) {
+    for (double n : chords[c]) t.pad(c * 4.0, midi(n), 0.12, 4.6);
+    t.pad(c * 4.0, midi(chords[c][0] - 12), 0.16, 4.6);
+  }
+  const double line[16] = {76, 0, 72, 74, 72, 0, 69, 0, 67, 0, 72, 0, 71, 74, 0, 0};
+  for (int b = 0; b < 16; ++b)
+    if (line[b] > 0) t.bell(b * 1.0, midi(line[b]), 0.22, 0.6, 2.2);
+  return t.pcm(0.45);
+}
+
+}  // namespace
+
+std::map<std::string, Pcm> synthesiseLibrary(int rate) {
+  std::map<std::string, Pcm> lib;
+  lib["bgSound"] = backgroundTune(rate);
+  {  // "Button": the arrows, a soft wooden swish down
+    Track t(rate, 0.18);
+    t.glide(0, 620, 260, 0.8, 0.045, 0.18);
+    t.noise(0, 0.25, 0.02, 0.06, 7);
+    lib["Button"] = t.pcm(0.6);
+  }
+  {  // "button": the menu, two bright blips going up
+    Track t(rate, 0.14);
+    t.bell(0, 1175, 0.7, 0.018, 0.06);
+    t.bell(0.05, 1568, 0.7, 0.025, 0.09);
+    lib["button"] = t.pcm(0.55);
+  }
+  {  // "object": an item taken, a rising three-note chime
+    Track t(rate, 0.45);
+    t.bell(0.00, midi(84), 0.6, 0.12, 0.45);
+    t.bell(0.08, midi(88), 0.6, 0.12, 0.37);
+    t.bell(0.16, midi(91), 0.7, 0.14, 0.29);
+    lib["object"] = t.pcm(0.6);
+  }
+  {  // "numtext": a dry tick, like a wheel clicking over
+    Track t(rate, 0.12);
+    t.noise(0, 0.9, 0.008, 0.04, 11);
+    t.glide(0.004, 2100, 1500, 0.5, 0.012, 0.05);
+    t.glide(0.02, 900, 850, 0.25, 0.03, 0.1);
+    lib["numtext"] = t.pcm(0.55);
+  }
+  return lib;
+}
+
+std::vector<std::uint8_t> wavFile(const Pcm& pcm) {
+  std::uint32_t bytes = static_cast<std::uint32_t>(pcm.samples.size() * 2);
+  std::vector<std::uint8_t> out(44 + bytes);
+  size_t at = 0;
+  auto put = [&](std::uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) out[at++] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto tag = [&](const char* s) {
+    for (int i = 0; i < 4; ++i) out[at++] = static_cast<std::uint8_t>(s[i]);
+  };
+  tag("RIFF");
+  put(36 + bytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(static_cast<std::uint32_t>(pcm.rate), 4);
+  put(static_cast<std::uint32_t>(pcm.rate * 2), 4);
+  put(2, 2);
+  put(16, 2);
+  tag("data");
+  put(bytes, 4);
+  for (std::int16_t s : pcm.samples) put(static_cast<std::uint16_t>(s), 2);
+  return out;
+}
+
+MixerSound::MixerSound(LogSink& log) : log_(log) {
+  std::map<std::string, Pcm> lib = synthesiseLibrary();
+  for (const auto& [name, pcm] : lib) names_[name] = pcm.lengthMs();
+
+  subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (subsystem_ && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {
+    open_ = true;
+  } else {
+    log_.line(std::string("sound: no sound device (") + SDL_GetError() + "), playing silent");
+    return;
+  }
+  Mix_AllocateChannels(kChannels);
+  channelSound_.assign(kChannels, "");
+  for (const auto& [name, pcm] : lib) {
+    std::vector<std::uint8_t> wav = wavFile(pcm);
+    Mix_Chunk* chunk =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    if (!chunk)
+      log_.line("sound: cannot prepare '" + name + "': " + Mix_GetError());
+    else
+      chunks_[name] = chunk;
+  }
+}
+
+MixerSound::~MixerSound() {
+  if (open_) {
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+  }
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerSound::play(const std::string& name, int loops) {
+  if (!has(name)) {
+    log_.line("no sound named '" + name + "'");
+    return;
+  }
+  if (!open_) return;
+  auto it = chunks_.find(name);
+  if (it == chunks_.end()) return;
+  // The mixer counts repeats after the first playing.
+  int channel = Mix_PlayChannel(-1, it->second, std::max(loops, 1) - 1);
+  if (channel >= 0 && channel < static_cast<int>(channelSound_.size()))
+    channelSound_[static_cast<size_t>(channel)] = name;
+}
+
+void MixerSound::stopAll() {
+  if (open_) Mix_HaltChannel(-1);
+}
+
+std::vector<std::string> MixerSound::playing() const {
+  std::vector<std::string> out;
+  if (!open_) return out;
+  for (size_t c = 0; c < channelSound_.size(); ++c)
+    if (!channelSound_[c].empty() && Mix_Playing(static_cast<int>(c)))
+      out.push_back(channelSound_[c]);
+  return out;
+}
+
+}  // namespace mg::sdl
