@@ -140,8 +140,68 @@ void Canvas::clear(Color c) {
   for (int y = 0; y < height_; ++y) std::fill_n(row(y), width_, v);
 }
 
+// An upright rectangle (most of a room: walls, floors, panels) needs no edge walk: each pixel's
+// coverage is its overlap with the rectangle, and the inside is a plain fill.
+static bool uprightRect(const Path& path, double& l, double& t, double& r, double& b) {
+  if (path.size() != 1 || path[0].size() != 4) return false;
+  const Contour& p = path[0];
+  auto eq = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+  bool hv = eq(p[0].y, p[1].y) && eq(p[1].x, p[2].x) && eq(p[2].y, p[3].y) && eq(p[3].x, p[0].x);
+  bool vh = eq(p[0].x, p[1].x) && eq(p[1].y, p[2].y) && eq(p[2].x, p[3].x) && eq(p[3].y, p[0].y);
+  if (!hv && !vh) return false;
+  l = std::min(p[0].x, p[2].x);
+  r = std::max(p[0].x, p[2].x);
+  t = std::min(p[0].y, p[2].y);
+  b = std::max(p[0].y, p[2].y);
+  return true;
+}
+
+void Canvas::fillRect(double l, double t, double r, double b, Color c, double alpha) {
+  l = std::max(l, 0.0);
+  t = std::max(t, 0.0);
+  r = std::min(r, double(width_));
+  b = std::min(b, double(height_));
+  if (r <= l || b <= t) return;
+  int x0 = static_cast<int>(std::floor(l)), x1 = static_cast<int>(std::ceil(r));
+  int y0 = static_cast<int>(std::floor(t)), y1 = static_cast<int>(std::ceil(b));
+  auto span = [](int i, double lo, double hi) {
+    return std::min(i + 1.0, hi) - std::max(static_cast<double>(i), lo);
+  };
+  const double base = c.a / 255.0 * std::min(alpha, 1.0);
+  const std::uint32_t opaque = pack(255, c.r, c.g, c.b);
+  auto blend = [&](std::uint32_t& dst, double k) {
+    std::uint32_t sa = static_cast<std::uint32_t>(base * k * 255 + 0.5);
+    if (sa == 0) return;
+    if (sa >= 255) {
+      dst = opaque;
+      return;
+    }
+    dst = over(pack(sa, div255(c.r * sa), div255(c.g * sa), div255(c.b * sa)), dst);
+  };
+  for (int y = y0; y < y1; ++y) {
+    double ky = span(y, t, b);
+    std::uint32_t* d = row(y);
+    double kl = span(x0, l, r), kr = span(x1 - 1, l, r);
+    blend(d[x0], kl * ky);
+    if (x1 - 1 > x0) blend(d[x1 - 1], kr * ky);
+    int from = x0 + 1, to = x1 - 1;
+    if (from >= to) continue;
+    std::uint32_t sa = static_cast<std::uint32_t>(base * ky * 255 + 0.5);
+    if (sa >= 255) {
+      std::fill(d + from, d + to, opaque);
+    } else if (sa > 0) {
+      std::uint32_t src = pack(sa, div255(c.r * sa), div255(c.g * sa), div255(c.b * sa));
+      for (int x = from; x < to; ++x) d[x] = over(src, d[x]);
+    }
+  }
+}
+
 void Canvas::fill(const Path& path, Color c, double alpha) {
   if (!surface_ || alpha <= 0 || c.a == 0) return;
+  if (double l, t, r, b; uprightRect(path, l, t, r, b)) {
+    fillRect(l, t, r, b, c, alpha);
+    return;
+  }
   double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
   for (const auto& contour : path)
     for (const Point& p : contour) {

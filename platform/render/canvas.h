@@ -66,6 +66,7 @@ class Canvas {
 
  private:
   void release();
+  void fillRect(double l, double t, double r, double b, Color c, double alpha);
   int width_ = 0, height_ = 0;
   SDL_Surface* surface_ = nullptr;
   std::vector<float> cover_;  // coverage accumulation, reused between fills

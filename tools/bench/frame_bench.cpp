@@ -1,0 +1,149 @@
+// What one frame costs: a room view of 60 elements (walls, furniture, labels) under 1000 small
+// moving sprites, painted by the CPU renderer at the design size and at the default window
+// size, alone and with the upload and present through SDL's software renderer.
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/render/renderer.h"
+#include "runtime/stage.h"
+
+namespace {
+
+std::string roomLibrary() {
+  std::ostringstream j;
+  j << R"({ "classes": {
+    "Room": { "art": [
+        { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#3a2e22" },
+        { "shape": "rect", "x": 0, "y": 360, "w": 800, "h": 120, "fill": "#2a2018" } ],
+      "children": [)";
+  const char* kinds[] = {"Cupboard", "Lamp", "Frame", "Label", "Rug", "Shelf"};
+  for (int i = 0; i < 60; ++i) {
+    j << (i ? "," : "") << R"({ "name": "f)" << i << R"(", "class": ")" << kinds[i % 6]
+      << R"(", "x": )" << (20 + (i * 131) % 740) << R"(, "y": )" << (30 + (i * 71) % 400)
+      << R"(, "rotation": )" << (i % 7 == 0 ? 12 : 0) << "}";
+  }
+  for (int i = 0; i < 1000; ++i)
+    j << R"(,{ "name": "s)" << i << R"(", "class": ")" << (i % 2 ? "Flake" : "Chip")
+      << R"(", "x": )" << (i * 37) % 800 << R"(, "y": )" << (i * 91) % 480 << "}";
+  j << R"(] },
+    "Cupboard": { "art": [
+      { "shape": "rect", "x": 0, "y": 0, "w": 70, "h": 110, "r": 6, "fill": "#6b4a2b",
+        "stroke": "#2b1a0b", "width": 2 },
+      { "shape": "ellipse", "x": 58, "y": 55, "w": 4, "h": 4, "fill": "#e0c070" } ] },
+    "Lamp": { "art": [
+      { "shape": "polygon", "points": [0, 0, 40, 0, 50, 30, -10, 30], "fill": "#f0d090" },
+      { "shape": "line", "points": [20, 30, 20, 90], "stroke": "#202020", "width": 3 } ] },
+    "Frame": { "art": [
+      { "shape": "rect", "x": 0, "y": 0, "w": 60, "h": 45, "fill": "#a08060", "stroke": "#403020",
+        "width": 4 },
+      { "shape": "ellipse", "x": 30, "y": 22, "w": 18, "h": 12, "fill": "#6080a0c0" } ] },
+    "Label": { "art": [
+      { "shape": "text", "x": 0, "y": 0, "text": "Study", "size": 18, "fill": "#ffe0a0" } ] },
+    "Rug": { "art": [
+      { "shape": "ellipse", "x": 0, "y": 0, "w": 60, "h": 20, "fill": "#803030a0" } ] },
+    "Shelf": { "art": [
+      { "shape": "rect", "x": 0, "y": 0, "w": 90, "h": 8, "fill": "#4a3018" },
+      { "shape": "rect", "x": 8, "y": -24, "w": 10, "h": 24, "fill": "#305070" },
+      { "shape": "rect", "x": 22, "y": -20, "w": 10, "h": 20, "fill": "#703050" } ] },
+    "Flake": { "art": [ { "shape": "ellipse", "x": 0, "y": 0, "w": 3, "h": 3, "fill": "#ffffffc0" } ] },
+    "Chip": { "art": [ { "shape": "rect", "x": -3, "y": -3, "w": 6, "h": 6, "fill": "#e0b050" } ] }
+  } })";
+  return j.str();
+}
+
+struct Room {
+  mg::Library library;
+  mg::BehaviourRegistry registry;
+  mg::Scheduler clock{60};
+  mg::headless::StreamLog log{nullptr};
+  mg::Services services;
+  std::unique_ptr<mg::Stage> stage;
+  std::vector<mg::Element*> sprites;
+
+  Room() {
+    mg::LoadResult r = mg::loadLibraryText(roomLibrary(), "bench.json", library);
+    if (!r.ok) throw std::runtime_error(r.error);
+    services.log = &log;
+    stage = std::make_unique<mg::Stage>(library, registry, clock, services, 800, 480);
+    stage->setRoot(stage->create("Room", "room"));
+    for (const auto& c : stage->root()->children())
+      if (c->name[0] == 's') sprites.push_back(c.get());
+  }
+  // Every sprite drifts and turns a little, as falling snow would.
+  void step(int frame) {
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      mg::Element* s = sprites[i];
+      s->y = std::fmod(s->y + 0.5 + (i % 5) * 0.3, 480.0);
+      s->x = std::fmod(s->x + std::sin((frame + i) * 0.05) * 0.4 + 800.0, 800.0);
+      s->setRotation(s->rotation() + 2);
+    }
+  }
+};
+
+void paintOnly(benchmark::State& state) {
+  Room room;
+  mg::render::Renderer renderer(&room.log);
+  mg::render::Canvas canvas(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  int frame = 0;
+  for (auto _ : state) {
+    room.step(frame++);
+    renderer.renderStage(*room.stage, canvas);
+    benchmark::DoNotOptimize(canvas.pixel(0, 0));
+  }
+  state.counters["elements"] = static_cast<double>(room.stage->root()->children().size());
+}
+BENCHMARK(paintOnly)->Args({800, 480})->Args({1280, 768})->Unit(benchmark::kMillisecond);
+
+// Paint, then show it the way the window does: upload into a streaming texture, copy, present.
+void paintAndPresent(benchmark::State& state) {
+  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Room room;
+  mg::render::Renderer renderer(&room.log);
+  mg::render::Canvas canvas(w, h);
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+  SDL_Texture* tex =
+      SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  int frame = 0;
+  for (auto _ : state) {
+    room.step(frame++);
+    renderer.renderStage(*room.stage, canvas);
+    SDL_UpdateTexture(tex, nullptr, canvas.surface()->pixels, canvas.surface()->pitch);
+    SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+    SDL_RenderPresent(sdl);
+  }
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(screen);
+}
+BENCHMARK(paintAndPresent)->Args({800, 480})->Args({1280, 768})->Unit(benchmark::kMillisecond);
+
+// The same room with ten glowing elements (a tap sequence lit up), at the window size.
+void paintWithGlow(benchmark::State& state) {
+  Room room;
+  int lit = 0;
+  for (const auto& c : room.stage->root()->children())
+    if (c->name[0] == 'f' && lit < 10) {
+      c->filters.push_back(mg::Filter{});
+      ++lit;
+    }
+  mg::render::Renderer renderer(&room.log);
+  mg::render::Canvas canvas(1280, 768);
+  int frame = 0;
+  for (auto _ : state) {
+    room.step(frame++);
+    renderer.renderStage(*room.stage, canvas);
+  }
+}
+BENCHMARK(paintWithGlow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
