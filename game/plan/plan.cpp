@@ -633,7 +633,7 @@ Plan loadPlan(const std::filesystem::path& dir) {
         ++n;
         if (key == "rooms") {
           Reader r(entry, file + ": room " + std::to_string(n));
-          plan.rooms.push_back(Room{r.text("label"), r.number("state")});
+          plan.rooms.push_back(Room{r.text("label"), r.text("name"), r.number("state")});
           r.done();
         } else if (key == "sets") {
           plan.sets.push_back(readSet(entry, file, n));

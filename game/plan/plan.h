@@ -139,7 +139,8 @@ struct HotspotSet {
 };
 
 struct Room {
-  std::string label;
+  std::string label;  // the document state's label: "main", "f1", ...
+  std::string name;   // what the player takes it for: "hall"
   int state = 0;
 };
 

@@ -79,8 +79,8 @@ std::string houseDoc(const Plan& plan, const Walkthrough& w) {
        "finishing\n"
     << "check (`tests/plan`) walks the same data.\n\n";
 
-  o << "## Room views\n\n| Room view | State | Outer hotspot set | Loose in the room "
-       "|\n|---|---|---|---|\n";
+  o << "## Room views\n\n| Room view | State | Room | Outer hotspot set | Loose in the room |\n"
+    << "|---|---|---|---|---|\n";
   for (const Room& r : plan.rooms) {
     Place p{Place::Kind::Room, r.label, "", 0, 0, ""};
     std::vector<std::string> sets, loose;
@@ -93,8 +93,9 @@ std::string houseDoc(const Plan& plan, const Walkthrough& w) {
         sets.push_back(s.role + " " + code(s.className) + own);
       }
     for (const Element* e : plan.at(p)) loose.push_back(e->role);
-    o << "| " << r.label << " | " << r.state << " | " << (sets.empty() ? "none" : join(sets))
-      << " | " << (loose.empty() ? "nothing" : join(loose)) << " |\n";
+    o << "| " << r.label << " | " << r.state << " | " << r.name << " | "
+      << (sets.empty() ? "none" : join(sets)) << " | " << (loose.empty() ? "nothing" : join(loose))
+      << " |\n";
   }
 
   o << "\n## Hotspot sets and their close-ups\n\n"
