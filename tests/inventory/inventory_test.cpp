@@ -9,6 +9,7 @@
 #include "game/inventory/bar.h"
 #include "game/inventory/items.h"
 #include "game/inventory/panel.h"
+#include "game/plan/plan.h"
 #include "tools/console/console.h"
 
 namespace mg::game::inventory {
@@ -141,6 +142,18 @@ TEST(ItemTable, CountsTheDesignAgrees) {
   EXPECT_EQ(item(64), nullptr);
   EXPECT_EQ(itemExaminedIn(8)->id, 17);
   EXPECT_EQ(itemExaminedIn(1), nullptr);
+}
+
+// The house plan keeps its own item table for the finishing check; the two must not drift.
+TEST(ItemTable, AgreesWithTheHousePlan) {
+  plan::Plan house = plan::loadPlan(MORROWGATE_CONTENT_DIR "/plan");
+  for (const Item& it : items()) {
+    const plan::Item* p = house.item(it.id);
+    ASSERT_TRUE(p) << "item " << it.id;
+    EXPECT_EQ(p->examine, it.examineState) << "item " << it.id;
+    EXPECT_EQ(p->handedOut(), it.handedOut) << "item " << it.id;
+    EXPECT_EQ(p->units > 1, it.counter == "IconCount") << "item " << it.id;
+  }
 }
 
 // The debug lines other tools read: one per icon laid out, the count, the panel's close.
