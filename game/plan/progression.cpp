@@ -439,13 +439,13 @@ class Walker {
             for (const Clue& c : o.element->clues)
               if (!solved(c.forElement))
                 result_.faults.push_back(
-                    "hotspot " + name + " shuts for good once " + join(h.disarm, " and ") +
-                    " hold (" + step + "), but the " + o.role + " in it is the clue to the " +
+                    "hotspot " + name + " shuts for good once " + hold(h.disarm) + " (" + step +
+                    "), but the " + o.role + " in it is the clue to the " +
                     plan_.element(c.forElement)->role + ", which is not solved yet");
           if (!left.empty())
-            result_.faults.push_back("hotspot " + name + " shuts for good once " +
-                                     join(h.disarm, " and ") + " hold (" + step + "), but the " +
-                                     o.role + " in it still waits for: " + join(left, "; "));
+            result_.faults.push_back("hotspot " + name + " shuts for good once " + hold(h.disarm) +
+                                     " (" + step + "), but the " + o.role +
+                                     " in it still waits for: " + join(left, "; "));
         }
       }
   }
@@ -464,6 +464,29 @@ class Walker {
     for (const Action& a : e->actions)
       if (!a.optional && a.kind != Action::Kind::Take && !done(a)) return false;
     return true;
+  }
+
+  std::string never(const Action& a) const {
+    const std::string flags = " (" + join(a.sets) + ")";
+    switch (a.kind) {
+      case Action::Kind::Take:
+        return "never hands out " + itemName(a.item) + flags;
+      case Action::Kind::Use:
+        return "never gets " + itemName(a.item) + flags;
+      case Action::Kind::Tap:
+        return "is never tapped on " + a.control + flags;
+      case Action::Kind::Solve:
+        return "is never solved" + flags;
+      case Action::Kind::See:
+        return "is never seen" + flags;
+      case Action::Kind::Auto:
+        return "never gets as far as: " + a.control + flags;
+    }
+    return {};
+  }
+
+  static std::string hold(const std::vector<std::string>& flags) {
+    return join(flags, " and ") + (flags.size() == 1 ? " holds" : " hold");
   }
 
   std::string describeLeft(const Owner& o, const Action& a) const {
@@ -657,7 +680,7 @@ class Walker {
       for (const Action& a : *o.actions)
         if (!a.optional && !done(a) && a.kind != Action::Kind::Take &&
             !std::count(a.sets.begin(), a.sets.end(), kEndFlag))
-          add("the " + o.role + " at " + where(o) + " never gets " + describeLeft(o, a), o, a);
+          add("the " + o.role + " at " + where(o) + " " + never(a), o, a);
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& f : found) result_.faults.push_back(f.second);

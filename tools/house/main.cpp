@@ -77,7 +77,22 @@ std::string houseDoc(const Plan& plan, const Walkthrough& w) {
        "docs/house.md`); a test\n"
     << "fails when this page and the plan drift apart, so change the plan and regenerate. The "
        "finishing\n"
-    << "check (`tests/plan`) walks the same data.\n\n";
+    << "check (`tests/plan`) walks the same data.\n\n"
+    << "The finishing check plays a new game on the plan: it opens every close-up whose hotspot "
+       "is\n"
+    << "armed, takes what lies there, uses held items on their targets and works each puzzle once "
+       "its\n"
+    << "flags are set and its items held, until nothing more can be done. It fails, naming the "
+       "item,\n"
+    << "hotspot or puzzle, when\n\n"
+    << "- an item, a step of an element or the end screen can never be reached;\n"
+    << "- a hotspot's disarm condition comes to hold while its close-up still holds something "
+       "undone\n"
+    << "  (a player who closed it then would be locked out);\n"
+    << "- a close-up shuts for good while it still shows the clue to a puzzle not yet solved;\n"
+    << "- a puzzle's mechanism cannot be worked (a sequence its buttons cannot spell, a wheel "
+       "without\n"
+    << "  the solution's face, a dial that never comes upright, a swap order out of reach).\n\n";
 
   o << "## Room views\n\n| Room view | State | Room | Outer hotspot set | Loose in the room |\n"
     << "|---|---|---|---|---|\n";
