@@ -170,8 +170,14 @@ void Inventory::park(Element* i) {
 // --- Take --------------------------------------------------------------------------------------
 
 void Inventory::subtakeInv(int id) {
+  if (!item(id)) {
+    ads_.log("subtakeInv: no item " + std::to_string(id));
+    return;
+  }
   ads_.DisabledFunc();
   ads_.playSound("object");
+  // An id is held once: taken again, it only moves to the front.
+  std::erase(ads_.array, id);
   ads_.array.insert(ads_.array.begin(), id);
   deselectIcons();
 
@@ -253,6 +259,10 @@ void Inventory::funloop() {
 }
 
 void Inventory::subtakeInv1(int id) {
+  if (!item(id)) {
+    ads_.log("subtakeInv1: no item " + std::to_string(id));
+    return;
+  }
   ads_.DisabledFunc();
   ads_.playSound("object");
   deselectIcons();
