@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/inventory/inventory.h"
 #include "game/shell/screens.h"
+#include "game/shell/shell_parts.h"
 #include "game/state/myvar.h"
 
 namespace mg::game::shell {
@@ -46,6 +47,7 @@ void Ads::log(const std::string& line) const {
 void Ads::onCreate() {
   inventory_ = std::make_unique<inventory::Inventory>(*this);
   bindFields();
+  bindShellServices();
   inventory::bindInventoryOperations(*this);
   const Settings& s = stage().services().settings;
   bta = s.get("bta", "banner-unit");
@@ -87,23 +89,6 @@ void Ads::DisabledFunc() {
 
 void Ads::EnabledFunc() {
   stage().setInputEnabled(true);
-}
-
-// --- Sound -------------------------------------------------------------------------------------
-
-void Ads::playSound(const std::string& name) {
-  if (ef_mut) return;
-  SoundService* sound = stage().services().sound;
-  if (!sound) return;
-  sound->play(name, 1);
-  subSoundObj = name;
-  subSoundChannel = name;
-}
-
-void Ads::startBackgroundLoop() {
-  bgSndObj = "bgSound";
-  if (SoundService* sound = stage().services().sound) sound->play(bgSndObj, 2147483647);
-  bgChannel = bgSndObj;
 }
 
 // --- Helpers -----------------------------------------------------------------------------------
@@ -477,6 +462,7 @@ void Ads::bindFields() {
 void registerShell(BehaviourRegistry& registry) {
   registry.add<Ads>("Ads");
   registerScreens(registry);
+  registerShellParts(registry);
 }
 
 }  // namespace mg::game::shell

@@ -12,6 +12,7 @@
 
 #include "runtime/behaviour.h"
 #include "runtime/scheduler.h"
+#include "runtime/services.h"
 #include "runtime/value.h"
 
 namespace mg::game::inventory {
@@ -84,9 +85,11 @@ class Ads : public Behaviour {
   void DisabledFunc();
   void EnabledFunc();
 
-  // --- Sound ----------------------------------------------------------------------------------
+  // --- Sound (sound.cpp) ----------------------------------------------------------------------
   void playSound(const std::string& name);  // an effect, once, unless effects are muted
-  void startBackgroundLoop();               // a new `bgSound` loop, whatever the mute flags say
+  void startBackgroundLoop();               // the set-up's new `bgSound` loop, unless muted
+  void soundFun_new();                      // restart the loop if nothing forbids it
+  void BgonFun();                           // the loop from its start, no questions asked
 
   // --- Screens --------------------------------------------------------------------------------
   void playNow1();         // Play: new game, instructions page
@@ -108,19 +111,26 @@ class Ads : public Behaviour {
   void Up_btnFun();
   void Down_btnFun();
 
-  // --- Play clock and ad break (interim bodies in interim.cpp until the clock lands) --------
+  // --- Play clock and ad break (clock.cpp) ---------------------------------------------------
   void gametimer();
   void timerFun();
   void initAds();
+  bool playCounts() const;  // the pause conditions the clock and the countdown share
+  Element* adBreak() const { return el("nMc"); }
 
-  // --- Saved game (interim bodies in interim.cpp until the saved game lands) ---------------
+  // --- Saved game (game/state/saved_game.cpp) -------------------------------------------------
   void saveFun();
   void loadFun();
 
-  // --- Lifecycle and connectivity (interim bodies in interim.cpp) -------------------------
+  // --- Lifecycle and connectivity (lifecycle.cpp) ---------------------------------------------
   void isConnectionOn();
+  void banner_new();          // the banner again after a reconnection
   void subscribeNetwork();    // start-up: network-change notifications
   void subscribeLifecycle();  // start-up: activation, deactivation, keys
+  void handleActivate();
+  void onResume();
+  void handleDeactivate();
+  void handleKeys(Key key);
 
   // --- Adverts, rating and links (adverts.cpp) ----------------------------------------------
   void AdMobExample();
@@ -149,6 +159,11 @@ class Ads : public Behaviour {
 
  private:
   void bindFields();
+  void bindShellServices();  // sound, clock, lifecycle and saved-game operations for the console
+  // One walk over the interface list: updates `hasWifi` and tells whether any was active.
+  bool walkInterfaces();
+  void goOnline();
+  void showOfflineNotice();
   void enterStartup();
   void enterTitle();
   void enterInstructions();

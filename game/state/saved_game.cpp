@@ -1,0 +1,131 @@
+// The saved game: 25 values of the controller, headed by the room view, then every saved field
+// of the game-state store in its table's order. 242 keys in all; `once` is read, never written.
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "game/shell/ads.h"
+#include "game/state/myvar.h"
+
+namespace mg::game::shell {
+
+namespace {
+
+// One value of the controller that travels in the saved game.
+struct AdsKey {
+  const char* name;
+  std::function<Value(const Ads&)> write;
+  std::function<void(Ads&, const Value&)> read;
+};
+
+ValueList idsToList(const std::vector<int>& ids) {
+  ValueList out;
+  for (int id : ids) out.push_back(Value(id));
+  return out;
+}
+
+std::vector<int> listToIds(const Value& v) {
+  std::vector<int> out;
+  for (const Value& id : v.asList()) out.push_back(static_cast<int>(id.asInt()));
+  return out;
+}
+
+// Handles of sounds, timers and elements mean nothing in another run: they are written as "no
+// value", and whatever comes back is ignored, since each is made anew before it is used.
+AdsKey runtimeObject(const char* name) {
+  return {name, [](const Ads&) { return Value(); }, [](Ads&, const Value&) {}};
+}
+
+template <class T>
+AdsKey number(const char* name, T Ads::*field) {
+  return {name, [field](const Ads& a) { return Value(a.*field); },
+          [field](Ads& a, const Value& v) {
+            if constexpr (std::is_same_v<T, double>)
+              a.*field = v.asReal();
+            else
+              a.*field = static_cast<T>(v.asInt());
+          }};
+}
+
+AdsKey flag(const char* name, bool Ads::*field) {
+  return {name, [field](const Ads& a) { return Value(a.*field); },
+          [field](Ads& a, const Value& v) { a.*field = v.asBool(); }};
+}
+
+AdsKey text(const char* name, std::string Ads::*field) {
+  return {name, [field](const Ads& a) { return Value(a.*field); },
+          [field](Ads& a, const Value& v) { a.*field = v.asText(); }};
+}
+
+AdsKey list(const char* name, ValueList Ads::*field) {
+  return {name, [field](const Ads& a) { return Value(a.*field); },
+          [field](Ads& a, const Value& v) { a.*field = v.asList(); }};
+}
+
+// After `lastFrame`, in the order of writing.
+const std::vector<AdsKey>& adsKeys() {
+  static const std::vector<AdsKey> keys = {
+      number("timeCnt", &Ads::timeCnt),
+      flag("gameStatus", &Ads::gameStatus),
+      {"array", [](const Ads& a) { return Value(idsToList(a.array)); },
+       [](Ads& a, const Value& v) { a.array = listToIds(v); }},
+      number("timerunss", &Ads::timerunss),
+      text("min", &Ads::min),
+      text("sec", &Ads::sec),
+      number("score", &Ads::score),
+      runtimeObject("bgSndObj"),
+      runtimeObject("subSoundObj"),
+      runtimeObject("gid"),
+      runtimeObject("cleartimer"),
+      runtimeObject("anothermov"),
+      runtimeObject("dummymovieclip"),
+      runtimeObject("sizingMc"),
+      number("ans", &Ads::ans),
+      list("clueArr", &Ads::clueArr),
+      list("backArray", &Ads::backArray),
+      list("puzzlearry", &Ads::puzzlearry),
+      // `arr` carries the value of `dummyarry` and restores both.
+      {"arr", [](const Ads& a) { return Value(a.dummyarry); },
+       [](Ads& a, const Value& v) { a.arr = a.dummyarry = v.asList(); }},
+      number("ksk", &Ads::ksk),
+      number("objectTaken", &Ads::objectTaken),
+      number("gesec", &Ads::gesec),
+      number("sub", &Ads::sub),
+      number("mm", &Ads::mm),
+      text("pFrame", &Ads::pFrame),
+  };
+  return keys;
+}
+
+constexpr const char* kRoomKey = "lastFrame";
+
+}  // namespace
+
+void Ads::saveFun() {
+  if (!once) return;
+  MyVar& mv = myVar(*this);
+  KeyValueStore* so = mv.so;
+  if (!so) return;
+  so->set(kRoomKey, mv.get(kRoomKey));
+  for (const AdsKey& k : adsKeys()) so->set(k.name, k.write(*this));
+  for (const MyVarField& f : myVarTable())
+    if (f.saved && f.name != kRoomKey) so->set(f.name, mv.get(f.name));
+  // Nothing is told to the player: a failed flush keeps the previous save whole.
+  so->flush();
+}
+
+void Ads::loadFun() {
+  MyVar& mv = myVar(*this);
+  KeyValueStore* so = mv.so;
+  if (!so) return;
+  // A key the store lacks reads as "no value", which every reader takes as its kind's empty.
+  auto stored = [so](const std::string& key) { return so->get(key).value_or(Value()); };
+  for (const AdsKey& k : adsKeys()) k.read(*this, stored(k.name));
+  once = stored("once").asBool();
+  for (const MyVarField& f : myVarTable())
+    if (f.saved) mv.put(f.name, stored(f.name));
+}
+
+}  // namespace mg::game::shell
