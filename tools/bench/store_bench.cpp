@@ -1,6 +1,7 @@
 // What a save costs: 242 typed values written and flushed to the SQLite store, against the
 // simplest durable alternative, the same values as a text file written to a temporary name,
-// synced, renamed over the old one, and the directory synced.
+// synced, renamed over the old one, and the directory synced; and the game's own saveFun on the
+// SQLite store.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -8,11 +9,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/shell/ads.h"
 #include "platform/store/sqlite_store.h"
+#include "tools/console/console.h"
 
 namespace {
 
@@ -75,6 +79,35 @@ bool syncedWrite(const fs::path& dir, const std::string& text) {
   return ok;
 }
 
+// The game's own save: `saveFun` walks the controller's keys and the game-state store's table
+// and flushes, in a game that has reached its first room view.
+void GameSaveFunOnSqlite(benchmark::State& state) {
+  ScratchDir dir;
+  mg::Library library;
+  if (!mg::loadLibrary(MORROWGATE_CONTENT_DIR "/library", library).ok) {
+    state.SkipWithError("no content");
+    return;
+  }
+  mg::console::SessionOptions o;
+  o.makeStore = [&dir](mg::LogSink& log) -> std::unique_ptr<mg::KeyValueStore> {
+    return std::make_unique<mg::store::SqliteStore>(
+        mg::store::StoreOptions{dir.path.string(), "morrowgate", &log, {}});
+  };
+  mg::console::Session session(o, library);
+  session.start();
+  mg::console::Console console(session);
+  std::istringstream script(
+      "wait 8300\npress Ads.play_btn\nrelease\npress Ads.next_btn\nrelease\n");
+  std::ostringstream out, err;
+  if (console.run(script, out, err) != mg::console::Outcome::Ok) {
+    state.SkipWithError("could not start a game");
+    return;
+  }
+  auto* ads = session.stage().root()->as<mg::game::shell::Ads>();
+  for (auto _ : state) ads->saveFun();
+  if (session.store().size() != 242) state.SkipWithError("a save is not 242 keys");
+}
+
 void TextFileWriteSyncRename(benchmark::State& state) {
   ScratchDir dir;
   auto save = aSave();
@@ -96,6 +129,11 @@ void TextFileWriteSyncRename(benchmark::State& state) {
 
 // Each repetition is a batch of saves; the median over repetitions is the figure to read.
 BENCHMARK(SqliteSaveAndFlush)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(25)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(GameSaveFunOnSqlite)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(25)
