@@ -64,9 +64,9 @@ class Inventory {
   Element* content() const;
   Element* icon(int id) const;
   Element* panel() const;
+  void deselectIcons();  // icons and the held slots' markers to state 1 (not `ntxt`)
 
  private:
-  void deselectIcons();  // icons and the held slots' markers to state 1 (not `ntxt`)
   void applyLayout();    // the layout rule, with one log line per icon placed
   void park(Element* icon);
 

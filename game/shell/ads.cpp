@@ -98,14 +98,7 @@ void Ads::armChild(Element* control, PointerKind kind, const std::string& op, vo
   control->arm(kind, op, [this, fn](const PointerEvent&) { (this->*fn)(); });
 }
 
-void Ads::deselect() {
-  Element* content = el("pannals.content");
-  if (!content) return;
-  for (int id = 1; id <= total; ++id)
-    if (Element* icon = content->child("md" + std::to_string(id))) icon->gotoAndStop(1);
-  for (std::size_t i = 0; i < array.size(); ++i)
-    if (Element* slot = content->child("nn" + std::to_string(i))) slot->gotoAndStop(1);
-}
+void Ads::deselect() { inventory().deselectIcons(); }
 
 // --- Start-up, title, instructions, end --------------------------------------------------------
 
