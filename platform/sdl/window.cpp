@@ -57,9 +57,12 @@ bool GameWindow::open(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  sdlRenderer_ =
-      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // Frames are painted on the CPU; all SDL does is show one picture. Its software renderer
+  // does that with a plain copy, where a GL driver without a GPU (llvmpipe) spends a dozen
+  // threads on it. SDL_RENDER_DRIVER picks another when a machine does better with it.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!sdlRenderer_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
