@@ -19,6 +19,7 @@ namespace {
 
 constexpr double kLineHeight = 1.2;  // of the font size, as the runtime's bounds assume
 constexpr int kBlurPasses = 2;       // filters at medium quality
+constexpr int kCachedLayerPixels = 256 * 256;
 
 Transform translate(double x, double y) {
   return {1, 0, 0, 1, x, y};
@@ -128,26 +129,67 @@ void Renderer::drawTree(const Element& e, Canvas& c, const Transform& t, double 
   double pad = 2;
   for (const Filter& f : e.filters)
     pad += kBlurPasses * std::max(f.blurX * filterScaleX_, f.blurY * filterScaleY_) / 2 + 1;
+  auto filtered = [&](const Transform& tt, IntRect box) -> std::optional<Canvas> {
+    Canvas layer(box.w, box.h);
+    if (!layer.valid()) return std::nullopt;
+    content(layer, translate(-box.x, -box.y) * tt, 1);
+    for (const Filter& f : e.filters) {
+      if (f.kind == Filter::Kind::Glow)
+        layer.glow(f.color, f.blurX * filterScaleX_, f.blurY * filterScaleY_, f.strength,
+                   kBlurPasses);
+      else
+        layer.blur(f.blurX * filterScaleX_, f.blurY * filterScaleY_, kBlurPasses);
+    }
+    return layer;
+  };
+  auto boxAround = [&](const Rect& b) {
+    IntRect box{static_cast<int>(std::floor(b.x - pad)), static_cast<int>(std::floor(b.y - pad)), 0,
+                0};
+    box.w = static_cast<int>(std::ceil(b.x + b.w + pad)) - box.x;
+    box.h = static_cast<int>(std::ceil(b.y + b.h + pad)) - box.y;
+    return box;
+  };
+
+  // A small filtered leaf (a blurred flake, a glowing button) that only moves is filtered
+  // once and reused; it lands on whole pixels, which a blurred picture does not show.
+  if (e.children().empty()) {
+    Transform at = t;
+    at.tx = std::round(t.tx);
+    at.ty = std::round(t.ty);
+    Transform shape = at;
+    shape.tx = shape.ty = 0;
+    Rect b = deviceBounds(e, shape);
+    if (b.empty()) return;
+    IntRect box = boxAround(b);
+    if (box.w * box.h <= kCachedLayerPixels) {
+      LayerKey key{&e.def(), e.state(), e.text, {}, {}};
+      for (double v : {shape.a, shape.b, shape.c, shape.d})
+        key.shape.push_back(std::lround(v * 4096));
+      for (const Filter& f : e.filters)
+        for (double v :
+             {double(f.kind), double(f.color.r), double(f.color.g), double(f.color.b),
+              double(f.color.a), f.strength, f.blurX * filterScaleX_, f.blurY * filterScaleY_})
+          key.filters.push_back(std::lround(v * 1024));
+      auto it = layers_.find(key);
+      if (it == layers_.end()) {
+        std::optional<Canvas> layer = filtered(shape, box);
+        if (!layer) return;
+        it = layers_.emplace(key, CachedLayer{std::move(*layer), box.x, box.y, frame_}).first;
+      }
+      it->second.used = frame_;
+      c.composite(it->second.layer, static_cast<int>(at.tx) + it->second.dx,
+                  static_cast<int>(at.ty) + it->second.dy, alpha);
+      return;
+    }
+  }
+
   Rect b = deviceBounds(e, t);
   if (b.empty()) return;
-  IntRect box{static_cast<int>(std::floor(b.x - pad)), static_cast<int>(std::floor(b.y - pad)), 0,
-              0};
-  box.w = static_cast<int>(std::ceil(b.x + b.w + pad)) - box.x;
-  box.h = static_cast<int>(std::ceil(b.y + b.h + pad)) - box.y;
+  IntRect box = boxAround(b);
   int margin = static_cast<int>(std::ceil(pad));
   box = box.intersect({-margin, -margin, c.width() + 2 * margin, c.height() + 2 * margin});
   if (box.empty()) return;
-  Canvas layer(box.w, box.h);
-  if (!layer.valid()) return;
-  content(layer, translate(-box.x, -box.y) * t, 1);
-  for (const Filter& f : e.filters) {
-    if (f.kind == Filter::Kind::Glow)
-      layer.glow(f.color, f.blurX * filterScaleX_, f.blurY * filterScaleY_, f.strength,
-                 kBlurPasses);
-    else
-      layer.blur(f.blurX * filterScaleX_, f.blurY * filterScaleY_, kBlurPasses);
-  }
-  c.composite(layer, box.x, box.y, alpha);
+  if (std::optional<Canvas> layer = filtered(t, box)) c.composite(*layer, box.x, box.y, alpha);
 }
 
 void Renderer::drawArt(const Art& a, const Element& e, Canvas& c, const Transform& t,
@@ -369,6 +411,7 @@ void Renderer::sweep() {
   // Texts not drawn for five seconds of frames go; a long session does not hoard bitmaps.
   if (frame_ % 60 != 0) return;
   std::erase_if(texts_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
+  std::erase_if(layers_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
 }
 
 }  // namespace mg::render

@@ -53,6 +53,20 @@ class Renderer {
     std::uint64_t used = 0;
   };
 
+  // A filtered element without children, as drawn at the origin.
+  struct LayerKey {
+    const ClassDef* def;
+    int state;
+    std::string text;
+    std::vector<long> shape, filters;
+    auto operator<=>(const LayerKey&) const = default;
+  };
+  struct CachedLayer {
+    Canvas layer;
+    int dx = 0, dy = 0;  // where its corner sits from the element's origin, pixels
+    std::uint64_t used = 0;
+  };
+
   void drawTree(const Element& e, Canvas& c, const Transform& t, double alpha, bool own);
   void drawArt(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
   void drawText(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
@@ -73,6 +87,7 @@ class Renderer {
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::map<std::tuple<std::string, int, bool>, CachedText> texts_;
   std::map<std::string, std::optional<Canvas>> pictures_;
+  std::map<LayerKey, CachedLayer> layers_;
   std::map<std::string, bool> warned_;
   std::uint64_t frame_ = 0;
   double filterScaleX_ = 1, filterScaleY_ = 1;  // filter sizes are in design units

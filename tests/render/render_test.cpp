@@ -155,6 +155,15 @@ TEST_F(RenderTest, GlowShowsAroundTheShapeAndBlurSoftensIt) {
   EXPECT_GT(soft.b, 40);
   EXPECT_LT(soft.b, 215);
   EXPECT_GT(c.color(398, 150).b, 0);
+
+  // A filtered element that moves or changes keeps its filter where it is now.
+  a->x = 200;
+  a->scaleX = 0.5;
+  c = frame();
+  EXPECT_EQ(c.color(98, 150), (Color{0, 0, 0, 255}));
+  EXPECT_GT(c.color(198, 150).g, 100);
+  EXPECT_GT(c.color(251, 150).g, 100);  // just right of the narrowed box
+  EXPECT_EQ(c.color(240, 150), (Color{0, 0, 255, 255}));
 }
 
 TEST_F(RenderTest, ElementDrawnIntoABitmapKeepsItsTransparency) {

@@ -144,6 +144,22 @@ void paintWithGlow(benchmark::State& state) {
 }
 BENCHMARK(paintWithGlow)->Unit(benchmark::kMillisecond);
 
+// Snow: the 1000 sprites each behind a blur filter, as a layered snowfall would have them.
+void paintBlurredSprites(benchmark::State& state) {
+  Room room;
+  for (size_t i = 0; i < room.sprites.size(); ++i)
+    room.sprites[i]->filters.push_back(
+        mg::Filter{mg::Filter::Kind::Blur, {}, 1, 0.8 + (i % 7) * 0.8, 0.8 + (i % 7) * 0.8});
+  mg::render::Renderer renderer(&room.log);
+  mg::render::Canvas canvas(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  int frame = 0;
+  for (auto _ : state) {
+    room.step(frame++);
+    renderer.renderStage(*room.stage, canvas);
+  }
+}
+BENCHMARK(paintBlurredSprites)->Args({800, 480})->Args({1280, 768})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
