@@ -9,8 +9,9 @@ namespace mg::sdl {
 
 namespace {
 
-// A long stall (a debugger, a suspended laptop) is not replayed as minutes of game time.
-constexpr std::int64_t kLongestStepUs = 250'000;
+// A long stall (a debugger, a suspended laptop) is not replayed as minutes of game time. It
+// must stay above the longest idle wait (1 s), or an idle game's clock would fall behind.
+constexpr std::int64_t kLongestStepUs = 2'000'000;
 
 }  // namespace
 
@@ -61,6 +62,7 @@ bool GameWindow::open(std::string& error) {
   // does that with a plain copy, where a GL driver without a GPU (llvmpipe) spends a dozen
   // threads on it. SDL_RENDER_DRIVER picks another when a machine does better with it.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!sdlRenderer_) {

@@ -167,6 +167,15 @@ TEST_F(WindowTest, BackKeyIsReportedAndLeavesTheGame) {
   EXPECT_TRUE(lifecycle.quitRequested());
 }
 
+TEST_F(WindowTest, AnIdleWaitStillCountsInGameTime) {
+  window->frame();
+  double before = clock.nowMs();
+  // The loop sleeps up to a second at a time while nothing moves; all of it is game time.
+  SDL_Delay(1200);
+  window->frame();
+  EXPECT_GE(clock.nowMs() - before, 1200);
+}
+
 TEST_F(WindowTest, PaintsOnChangeAndWaitsWhenIdle) {
   window->frame();
   ASSERT_EQ(window->framesDrawn(), 1u);
