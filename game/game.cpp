@@ -1,17 +1,20 @@
 #include "game/game.h"
 
 #include "game/inventory/inventory.h"
+#include "game/scenes/house_plan.h"
+#include "game/scenes/scenes.h"
 #include "game/shell/ads.h"
 
 namespace mg::game {
 
-void registerBehaviours(BehaviourRegistry& registry) {
+void registerBehaviours(BehaviourRegistry& registry, const Library& library, LogSink* log) {
   shell::registerShell(registry);
   inventory::registerInventory(registry);
+  scenes::registerScenes(registry, scenes::loadHousePlan(library, log));
 }
 
 Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
-  registerBehaviours(registry_);
+  registerBehaviours(registry_, library, services.log);
   stage_ =
       std::make_unique<Stage>(library, registry_, scheduler, services, kDesignWidth, kDesignHeight);
   stage_->setContext(this);

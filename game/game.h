@@ -20,7 +20,8 @@ inline constexpr double kDesignHeight = 480;
 // Display ticks per second: what playing elements step at.
 inline constexpr int kFrameRate = 60;
 
-void registerBehaviours(BehaviourRegistry& registry);
+// The scenes read the house plan found beside `library`.
+void registerBehaviours(BehaviourRegistry& registry, const Library& library, LogSink* log);
 
 class Game {
  public:
