@@ -131,6 +131,7 @@ class RatingService {
  public:
   virtual ~RatingService() = default;
   virtual bool supported() const = 0;
+  virtual std::string version() const = 0;
   virtual void create(const std::string& appId, const std::map<std::string, std::string>& texts,
                       int daysUntilPrompt, int launchesUntilPrompt, int eventsUntilPrompt) = 0;
   virtual void reportLaunch() = 0;

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/inventory/inventory.h"
+#include "game/shell/offers.h"
 #include "game/shell/screens.h"
 #include "game/shell/shell_parts.h"
 #include "game/state/myvar.h"
@@ -98,7 +99,9 @@ void Ads::armChild(Element* control, PointerKind kind, const std::string& op, vo
   control->arm(kind, op, [this, fn](const PointerEvent&) { (this->*fn)(); });
 }
 
-void Ads::deselect() { inventory().deselectIcons(); }
+void Ads::deselect() {
+  inventory().deselectIcons();
+}
 
 // --- Start-up, title, instructions, end --------------------------------------------------------
 
@@ -282,14 +285,7 @@ void Ads::coomonfunscalls() {
   if (Element* n = el("ntxt")) n->gotoAndStop("end");
   inventory().inventrys();
   if (Element* offer = el("watch_vid")) offer->visible = false;
-  if (Element* walk = el("walk_btn")) {
-    // The walkthrough offer binds `walk_fun` when it lands; until then the button only points.
-    walk->buttonMode = true;
-    walk->tabEnabled = false;
-    walk->on(PointerKind::Tap, "walk_fun", [this](const PointerEvent&) {
-      if (fields.hasOp("walk_fun")) fields.call("walk_fun", {});
-    });
-  }
+  armChild(el("walk_btn"), PointerKind::Tap, "walk_fun", &Ads::walk_fun);
   armChild(el("menubg.more_btn"), PointerKind::Tap, "inst_fun", &Ads::inst_fun);
   armChild(el("menubg.hm_btn"), PointerKind::Tap, "mg_btn", &Ads::mg_btn);
 }
@@ -449,13 +445,14 @@ void Ads::bindFields() {
   op("showPendingRewardedVideo", &Ads::showPendingRewardedVideo);
   op("rateBoxFun", &Ads::rateBoxFun);
   op("showRatingsPageNow", &Ads::showRatingsPageNow);
-  op("inst_fun", &Ads::inst_fun);
+  bindOffers();
 }
 
 void registerShell(BehaviourRegistry& registry) {
   registry.add<Ads>("Ads");
   registerScreens(registry);
   registerShellParts(registry);
+  registerOffers(registry);
 }
 
 }  // namespace mg::game::shell

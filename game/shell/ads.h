@@ -142,10 +142,30 @@ class Ads : public Behaviour {
   void showPendingInterstitial();
   void preloadRewardedVideoAd();
   void showPendingRewardedVideo();
+  // Notifications of the ad client.
+  void onFailedReceiveAd(const AdEvent& e);
+  void onReceiveAd(const AdEvent& e);
+  void onScreenPresented(const AdEvent& e);
+  void onScreenDismissed(const AdEvent& e);
+  void onLeaveApplication(const AdEvent& e);
+  void onRewardedVideoOpened(const AdEvent& e);
+  void onRewardedVideoStarted(const AdEvent& e);
+  void onRewardedVideoRewarded(const AdEvent& e);
+  void onRewardedVideoClosed(const AdEvent& e);
   void RateBoxExample();
   void rateBoxFun();
   void showRatingsPageNow();
-  void inst_fun();  // the maker's page in the store
+
+  // --- Outside links and the walkthrough offer (offers.cpp) ---------------------------------
+  enum Link { kMakerLink, kWalkthroughLink, kPromotionLink };
+  // The address a link opens, from the settings or our own default; empty opens nothing.
+  std::string linkAddress(Link link) const;
+  void openLink(Link link);
+  void inst_fun();    // the maker's page in the store
+  void walk_fun();    // the walkthrough button
+  void playVideo();   // Yes or No on the offer
+  void playnofun();   // the offer closed once the rewarded video has
+  void bindOffers();  // the operations above, for the console
 
   // --- Subsystems owned by the controller --------------------------------------------------
   inventory::Inventory& inventory();

@@ -23,46 +23,79 @@ void Ads::AdMobExample() {
   ad->initialise(bta);
   adLog("AdMob v" + version + " Initialized!");
   ad->onEvent([this](const AdEvent& e) {
-    MyVar& mv = myVar(*this);
     switch (e.kind) {
       case AdEvent::Kind::FailedToReceive:
-        adLog("ERROR receiving ad, reason: '" + e.reason + "'");
-        if (e.interstitial) preloadInterstitialAd();
-        if (!mv.flag("screenDismiss") && e.rewarded) preloadRewardedVideoAd();
-        if (e.typeName == "FAILED_TO_RECEIVE_AD" && gametimeStart) showAdBottomCenter();
-        break;
+        return onFailedReceiveAd(e);
       case AdEvent::Kind::Received:
-        adLog("Received ad:" + std::string(e.interstitial ? "true" : "false") + ":" +
-              std::to_string(e.width) + "x" + std::to_string(e.height));
-        break;
+        return onReceiveAd(e);
       case AdEvent::Kind::ScreenPresented:
-        adLog("Screen Presented.");
-        break;
+        return onScreenPresented(e);
       case AdEvent::Kind::ScreenDismissed:
-        adLog("Screen Dismissed.");
-        preloadInterstitialAd();
-        if (!mv.flag("screenDismiss") && e.rewarded) preloadRewardedVideoAd();
-        break;
+        return onScreenDismissed(e);
       case AdEvent::Kind::LeftApplication:
-        adLog("Leave Application.");
-        break;
+        return onLeaveApplication(e);
       case AdEvent::Kind::RewardedOpened:
-        adLog("Rewarded video opened.");
-        break;
+        return onRewardedVideoOpened(e);
       case AdEvent::Kind::RewardedStarted:
-        adLog("Rewarded video started.");
-        break;
+        return onRewardedVideoStarted(e);
       case AdEvent::Kind::Rewarded:
-        break;
+        return onRewardedVideoRewarded(e);
       case AdEvent::Kind::RewardedClosed:
-        adLog("Rewarded video closed.");
-        if (!mv.flag("screenDismiss") && e.rewarded) preloadRewardedVideoAd();
-        // Unlocking the walkthrough belongs to the walkthrough offer, which binds it by name.
-        if (!mv.flag("screenDismiss") && fields.hasOp("onRewardedVideoClosed"))
-          fields.call("onRewardedVideoClosed", {});
-        break;
+        return onRewardedVideoClosed(e);
     }
   });
+}
+
+// --- Notifications of the ad client ------------------------------------------------------------
+
+static bool walkthroughUnlocked(const Ads& ads) {
+  return myVar(ads).flag("screenDismiss");
+}
+
+void Ads::onFailedReceiveAd(const AdEvent& e) {
+  adLog("ERROR receiving ad, reason: '" + e.reason + "'");
+  if (e.interstitial) preloadInterstitialAd();
+  if (!walkthroughUnlocked(*this) && e.rewarded) preloadRewardedVideoAd();
+  if (e.typeName == "FAILED_TO_RECEIVE_AD" && gametimeStart) showAdBottomCenter();
+}
+
+void Ads::onReceiveAd(const AdEvent& e) {
+  adLog("Received ad:" + std::string(e.interstitial ? "true" : "false") + ":" +
+        std::to_string(e.width) + "x" + std::to_string(e.height));
+}
+
+void Ads::onScreenPresented(const AdEvent&) {
+  adLog("Screen Presented.");
+}
+
+void Ads::onScreenDismissed(const AdEvent& e) {
+  adLog("Screen Dismissed.");
+  preloadInterstitialAd();
+  if (!walkthroughUnlocked(*this) && e.rewarded) preloadRewardedVideoAd();
+}
+
+void Ads::onLeaveApplication(const AdEvent&) {
+  adLog("Leave Application.");
+}
+
+void Ads::onRewardedVideoOpened(const AdEvent&) {
+  adLog("Rewarded video opened.");
+}
+
+void Ads::onRewardedVideoStarted(const AdEvent&) {
+  adLog("Rewarded video started.");
+}
+
+// The reward itself unlocks nothing: closing the video does, watched to the end or not.
+void Ads::onRewardedVideoRewarded(const AdEvent&) {}
+
+void Ads::onRewardedVideoClosed(const AdEvent& e) {
+  adLog("Rewarded video closed.");
+  if (!walkthroughUnlocked(*this) && e.rewarded) preloadRewardedVideoAd();
+  if (walkthroughUnlocked(*this)) return;
+  playnofun();
+  myVar(*this).setFlag("screenDismiss", true);
+  openLink(kWalkthroughLink);
 }
 
 static AdClient* supportedClient(const Ads& ads) {
@@ -183,6 +216,7 @@ void Ads::RateBoxExample() {
         break;
     }
   });
+  adLog("RateBox v" + rating->version());
 }
 
 void Ads::rateBoxFun() {
@@ -192,12 +226,6 @@ void Ads::rateBoxFun() {
 void Ads::showRatingsPageNow() {
   adLog("Showing ratings page now...");
   if (RatingService* rating = stage().services().rating) rating->openRatingPage();
-}
-
-void Ads::inst_fun() {
-  UrlService* urls = stage().services().urls;
-  std::string page = stage().services().settings.get("link.maker", "");
-  if (urls && !page.empty()) urls->open(page);
 }
 
 }  // namespace mg::game::shell

@@ -85,7 +85,7 @@ void FakeLifecycle::key(Key k) {
 
 SimulatedAds::SimulatedAds(Scheduler& clock, const Settings& settings) : clock_(clock) {
   supported_ = settings.get("ads.supported", "true") != "false";
-  failLoads_ = settings.get("ads.fail", "false") == "true";
+  failLoads = settings.get("ads.fail", "false") == "true";
   try {
     loadMs_ = std::stod(settings.get("ads.load_ms", "500"));
   } catch (...) {
@@ -102,8 +102,8 @@ void SimulatedAds::showBanner(bool smart, const std::string&, const std::string&
   bannerShown = true;
   bannerSmart = smart;
   clock_.after(loadMs_, [this] {
-    if (failLoads_)
-      emit({AdEvent::Kind::FailedToReceive, false, false, "No fill", "banner"});
+    if (failLoads)
+      emit({AdEvent::Kind::FailedToReceive, false, false, "No fill", "FAILED_TO_RECEIVE_AD"});
     else
       emit({AdEvent::Kind::Received, false, false, "", "banner", 320, 50});
   });
@@ -114,8 +114,8 @@ bool SimulatedAds::loadInterstitial(const std::string&, bool showOnLoad) {
   interstitialLoading_ = true;
   clock_.after(loadMs_, [this, showOnLoad] {
     interstitialLoading_ = false;
-    if (failLoads_) {
-      emit({AdEvent::Kind::FailedToReceive, true, false, "No fill", "interstitial"});
+    if (failLoads) {
+      emit({AdEvent::Kind::FailedToReceive, true, false, "No fill", "FAILED_TO_RECEIVE_AD"});
       return;
     }
     interstitialReady_ = true;
@@ -137,8 +137,8 @@ bool SimulatedAds::loadRewarded(const std::string&, bool showOnLoad) {
   rewardedLoading_ = true;
   clock_.after(loadMs_, [this, showOnLoad] {
     rewardedLoading_ = false;
-    if (failLoads_) {
-      emit({AdEvent::Kind::FailedToReceive, false, true, "No fill", "rewarded"});
+    if (failLoads) {
+      emit({AdEvent::Kind::FailedToReceive, false, true, "No fill", "FAILED_TO_RECEIVE_AD"});
       return;
     }
     rewardedReady_ = true;
@@ -153,10 +153,18 @@ void SimulatedAds::showRewarded() {
   rewardedReady_ = false;
   emit({AdEvent::Kind::RewardedOpened, false, true});
   emit({AdEvent::Kind::RewardedStarted, false, true});
-  clock_.after(5000, [this] {
+  rewardedEnd_ = clock_.after(5000, [this] {
+    rewardedEnd_ = 0;
     emit({AdEvent::Kind::Rewarded, false, true});
     emit({AdEvent::Kind::RewardedClosed, false, true});
   });
+}
+
+void SimulatedAds::closeRewardedEarly() {
+  if (!rewardedEnd_) return;
+  clock_.cancel(rewardedEnd_);
+  rewardedEnd_ = 0;
+  emit({AdEvent::Kind::RewardedClosed, false, true});
 }
 
 }  // namespace mg::headless

@@ -122,15 +122,19 @@ class SimulatedAds : public AdClient {
   }
   // Closes the full-screen advert on show (the player taps its close control at once).
   void emit(const AdEvent& e);
+  // The player closes the rewarded video before its end: no reward, only the closing.
+  void closeRewardedEarly();
+  bool rewardedShowing() const { return rewardedEnd_ != 0; }
 
   std::string bannerUnit;
   bool bannerShown = false;
   bool bannerSmart = false;
+  bool failLoads = false;  // every request from now on fails, as with no fill
 
  private:
   Scheduler& clock_;
   bool supported_ = true;
-  bool failLoads_ = false;
+  TimerId rewardedEnd_ = 0;
   double loadMs_ = 500;
   bool interstitialLoading_ = false, interstitialReady_ = false;
   bool rewardedLoading_ = false, rewardedReady_ = false;
@@ -139,7 +143,10 @@ class SimulatedAds : public AdClient {
 
 class SimulatedRating : public RatingService {
  public:
-  bool supported() const override { return true; }
+  explicit SimulatedRating(const Settings& settings = {})
+      : supported_(settings.get("rating.supported", "true") != "false") {}
+  bool supported() const override { return supported_; }
+  std::string version() const override { return "2.1-sim"; }
   void create(const std::string& appId, const std::map<std::string, std::string>&, int, int,
               int) override {
     this->appId = appId;
@@ -149,10 +156,15 @@ class SimulatedRating : public RatingService {
   void onEvent(std::function<void(const RatingEvent&)> fn) override {
     listeners_.push_back(std::move(fn));
   }
+  void emit(const RatingEvent& e) {
+    auto fns = listeners_;
+    for (auto& fn : fns) fn(e);
+  }
   std::string appId;
   int launches = 0, pageOpened = 0;
 
  private:
+  bool supported_ = true;
   std::vector<std::function<void(const RatingEvent&)>> listeners_;
 };
 

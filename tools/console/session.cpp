@@ -28,6 +28,41 @@ Session::Session(SessionOptions options, const Library& library)
     for (auto& k : store_->keys()) l.push_back(Value(k));
     return Value(std::move(l));
   });
+  urlFields_.bind("opened", [this] {
+    ValueList l;
+    for (auto& a : urls_.opened) l.push_back(Value(a));
+    return Value(std::move(l));
+  });
+  bindDevices();
+}
+
+// What the simulated ad network and rating facility show, and the player's part in them.
+void Session::bindDevices() {
+  Fields& a = advertFields_;
+  a.bind("banner", [this] { return Value(ads_->bannerShown); });
+  a.bind("smart", [this] { return Value(ads_->bannerSmart); });
+  a.bind("interstitialReady", [this] { return Value(ads_->interstitialReady()); });
+  a.bind("rewardedReady", [this] { return Value(ads_->rewardedReady()); });
+  a.bind("rewardedShowing", [this] { return Value(ads_->rewardedShowing()); });
+  a.bind(
+      "fail", [this] { return Value(ads_->failLoads); },
+      [this](const Value& v) { ads_->failLoads = v.asBool(); });
+  a.op("closeVideo", [this](const ValueList&) { ads_->closeRewardedEarly(); });
+  Fields& r = ratingFields_;
+  r.bind("appId", [this] { return Value(rating_->appId); });
+  r.bind("launches", [this] { return Value(rating_->launches); });
+  r.bind("pageOpened", [this] { return Value(rating_->pageOpened); });
+  // `call Rating.answer rated|later|never|offline|shown`: the prompt's own news.
+  r.op("answer", [this](const ValueList& args) {
+    static const std::map<std::string, RatingEvent::Kind> kinds{
+        {"rated", RatingEvent::Kind::Rated},
+        {"later", RatingEvent::Kind::RemindLater},
+        {"never", RatingEvent::Kind::Declined},
+        {"offline", RatingEvent::Kind::Error},
+        {"shown", RatingEvent::Kind::Launched}};
+    auto it = args.empty() ? kinds.end() : kinds.find(args[0].asText());
+    if (it != kinds.end()) rating_->emit({it->second, {}});
+  });
 }
 
 Session::~Session() {
@@ -41,7 +76,7 @@ void Session::build() {
                               : std::make_unique<headless::MemoryStore>(durable_);
   lifecycle_ = std::make_unique<headless::FakeLifecycle>();
   ads_ = std::make_unique<headless::SimulatedAds>(*clock_, options_.settings);
-  rating_ = std::make_unique<headless::SimulatedRating>();
+  rating_ = std::make_unique<headless::SimulatedRating>(options_.settings);
   pictures_ = std::make_unique<headless::NoPictures>(*clock_);
   services_ = Services{};
   services_.log = &log_;
@@ -86,6 +121,9 @@ void Session::restart() {
 Fields* Session::global(const std::string& name) {
   if (name == "Sound") return &soundFields_;
   if (name == "Store") return &storeFields_;
+  if (name == "Urls") return &urlFields_;
+  if (name == "Adverts") return &advertFields_;
+  if (name == "Rating") return &ratingFields_;
   return game_ ? game_->global(name) : nullptr;
 }
 

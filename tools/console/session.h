@@ -43,6 +43,7 @@ class Session {
  private:
   void build();
   void tearDown();
+  void bindDevices();
 
   SessionOptions options_;
   const Library& library_;
@@ -62,6 +63,7 @@ class Session {
   std::unique_ptr<game::Game> game_;
   Fields soundFields_;
   Fields storeFields_;
+  Fields urlFields_, advertFields_, ratingFields_;
 };
 
 // Nominal lengths of the library sounds, for knowing what is still playing.
