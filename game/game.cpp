@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "game/inventory/inventory.h"
+#include "game/puzzles/clues.h"
 #include "game/scenes/house_plan.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/ads.h"
@@ -10,7 +11,9 @@ namespace mg::game {
 void registerBehaviours(BehaviourRegistry& registry, const Library& library, LogSink* log) {
   shell::registerShell(registry);
   inventory::registerInventory(registry);
-  scenes::registerScenes(registry, scenes::loadHousePlan(library, log));
+  auto house = scenes::loadHousePlan(library, log);
+  scenes::registerScenes(registry, house);
+  puzzles::registerClues(registry, house);
 }
 
 Game::Game(const Library& library, Scheduler& scheduler, Services& services) {

@@ -4,6 +4,7 @@
 #include "game/scenes/hotspots.h"
 #include "game/scenes/pickups.h"
 #include "game/scenes/scenes.h"
+#include "game/scenes/views.h"
 
 namespace mg::game::scenes {
 
@@ -18,6 +19,7 @@ int itemsStateOf(const std::string& className) {
 }  // namespace
 
 void registerScenes(BehaviourRegistry& registry, std::shared_ptr<const plan::Plan> house) {
+  registerViews(registry);
   if (!house) return;
   std::set<std::string> holders;
   for (const plan::HotspotSet& s : house->sets) {
