@@ -134,8 +134,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (o.headless) return runHeadless(o, library, settings);
-  mg::app::DesktopOptions desktop;
-  desktop.storeDir = o.storeDir;
-  return mg::app::runDesktop(desktop, library, settings);
+  try {
+    if (o.headless) return runHeadless(o, library, settings);
+    mg::app::DesktopOptions desktop;
+    desktop.storeDir = o.storeDir;
+    return mg::app::runDesktop(desktop, library, settings);
+  } catch (const std::exception& e) {
+    std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";
+    return 3;
+  }
 }

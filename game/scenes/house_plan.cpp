@@ -10,11 +10,13 @@ std::shared_ptr<const plan::Plan> loadHousePlan(const Library& library, LogSink*
   std::filesystem::path lib = std::filesystem::path(library.contentDir).lexically_normal();
   if (!lib.has_filename()) lib = lib.parent_path();  // "content/library/"
   const std::filesystem::path dir = lib.parent_path() / "plan";
+  // A house without its plan has hotspots that open onto nothing: refuse to start, as
+  // broken content does, rather than let a player into it.
   try {
     return std::make_shared<const plan::Plan>(plan::loadPlan(dir));
   } catch (const std::exception& e) {
     if (log) log->line(std::string("cannot read the house plan: ") + e.what());
-    return nullptr;
+    throw;
   }
 }
 

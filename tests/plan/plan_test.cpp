@@ -2,6 +2,7 @@
 // has its clues, and the finishing check walks a new game to the end screen. Broken plans must
 // fail naming what they hide.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -253,7 +254,9 @@ TEST(PlanLoader, RefusesBrokenFilesNamingFileAndEntry) {
        "puzzles.json: 'pin-crank': stands inside itself"},
   };
   for (const Case& c : cases) {
-    const fs::path dir = fs::path(testing::TempDir()) / "broken-plan";
+    // Its own folder: tests of several builds may run at once on one machine.
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("broken-plan-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::copy(MORROWGATE_PLAN_DIR, dir);
     json j;
