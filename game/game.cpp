@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "game/effects/snow.h"
 #include "game/inventory/inventory.h"
 #include "game/puzzles/clues.h"
 #include "game/scenes/house_plan.h"
@@ -11,6 +12,7 @@ namespace mg::game {
 void registerBehaviours(BehaviourRegistry& registry, const Library& library, LogSink* log) {
   shell::registerShell(registry);
   inventory::registerInventory(registry);
+  effects::registerEffects(registry);
   auto house = scenes::loadHousePlan(library, log);
   scenes::registerScenes(registry, house);
   puzzles::registerClues(registry, house);
