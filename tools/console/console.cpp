@@ -193,12 +193,11 @@ bool Console::read(const std::string& path, std::string& value, std::string& err
   return false;
 }
 
-bool Console::pointFor(Element& e, Point& p) {
-  // Aim where the element itself answers: its centre if that reaches it, else a spot of a grid.
+bool aimAt(const Stage& stage, Element& e, Point& p) {
   Rect r = e.hitBounds();
   p = r.centre();
   auto reaches = [&](Point q) {
-    for (Element* h = session_.stage().hitTest(q); h; h = h->parent())
+    for (Element* h = stage.hitTest(q); h; h = h->parent())
       if (h == &e) return true;
     return false;
   };
@@ -255,7 +254,7 @@ Outcome Console::line(const std::string& raw, std::ostream& out, std::string& er
       return Outcome::ScriptError;
     }
     Point p;
-    bool reachable = pointFor(*t.element, p);
+    bool reachable = aimAt(stage, *t.element, p);
     if (!reachable) session_.log().line("console: " + w[1] + " is hidden, covered or out of reach");
     auto keep = t.element->shared_from_this();
     if (!stage.inputEnabled()) session_.log().line("console: input is locked");

@@ -18,6 +18,10 @@ namespace mg::console {
 
 enum class Outcome { Ok = 0, ExpectFailed = 1, ScriptError = 2 };
 
+// Where a tap on `e` lands on it: its centre if the pointer reaches it there, else a spot of a
+// grid over its hit area. False when it is hidden, covered or out of reach.
+bool aimAt(const Stage& stage, Element& e, Point& p);
+
 class Console {
  public:
   explicit Console(Session& session) : session_(session) {}
@@ -34,7 +38,6 @@ class Console {
   struct Target;
   bool resolve(const std::string& path, Target& t, std::string& error);
   bool read(const std::string& path, std::string& value, std::string& error);
-  bool pointFor(Element& e, Point& p);
   void tree(const Element& e, int depth, std::ostream& out);
 
   Session& session_;

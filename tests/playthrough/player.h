@@ -1,0 +1,72 @@
+#pragma once
+// Plays the house plan's walkthrough on the real game, the way a player would: arrows to walk,
+// taps on hotspots, presses on pick-ups, icons chosen in the bar (paging to them), items used on
+// their hit areas, wheels, buttons, dials, tiles, pieces and cranks worked by taps and drags.
+// Every action goes through the automation console, and the lines played are kept, so a failed
+// run can be replayed with `morrowgate --headless --script FILE`.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/plan/progression.h"
+#include "tools/console/console.h"
+
+namespace mg::playthrough {
+
+class Player {
+ public:
+  Player(console::Session& session, const plan::Plan& plan);
+
+  // From the title screen into the hall of a new game.
+  void startNewGame();
+  // One visit of the walkthrough: walk there, open its close-ups, do its steps, close them.
+  void play(const plan::Visit& visit);
+
+  // Empty while all went well; else what went wrong, naming the step.
+  const std::string& failure() const { return failure_; }
+  // The console lines played so far.
+  std::string script() const { return script_.str(); }
+  void run(const std::string& line);
+  void waitMs(int ms);
+  // A value as the console's `get` prints it.
+  std::string get(const std::string& path);
+
+  // Waits until input is on again and no ad break covers the room.
+  void settle(int atLeastMs = 100);
+
+ private:
+  bool failed() const { return !failure_.empty(); }
+  void fail(const std::string& why);
+  bool tap(Element* e, const std::string& what);
+
+  void walkTo(const std::string& room);
+  void openCloseUp(const std::string& setAndHotspot);
+  void closeAll();
+  void examine(int item);
+  void select(int item);
+
+  void doStep(const plan::Step& step);
+  Element* elementOf(const plan::Step& step);
+  Element* control(Element* e, const std::string& name);
+  void solve(const plan::Element& pe, Element* e);
+  void solveWheels(const plan::Wheels& w, Element* e);
+  void solveButtons(const plan::Buttons& b, Element* e);
+  void solveDials(const plan::Dials& d, Element* e);
+  void solveTiles(Element* e);
+  void solveSwap(const plan::Swap& s, Element* e);
+  void solveCrank(Element* e);
+
+  console::Session& session_;
+  console::Console console_;
+  const plan::Plan& plan_;
+  std::ostringstream script_;
+  std::string failure_;
+  std::string doing_;  // the step under way, for messages
+};
+
+// Every element of `className` standing on stage and shown (it and all its ancestors visible),
+// outermost first.
+std::vector<Element*> shownOfClass(const Stage& stage, const std::string& className);
+
+}  // namespace mg::playthrough

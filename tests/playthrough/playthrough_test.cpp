@@ -1,0 +1,41 @@
+// The whole game, played through from the title screen to the end screen by taps and drags,
+// following the walkthrough the finishing check finds on the house plan. Where the plan says a
+// step sets a flag, the game must have set it; at the end every item was in the player's hands.
+// The lines played are written to playthrough.mgs beside the test, for replaying a failure.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "game/plan/plan.h"
+#include "game/plan/progression.h"
+#include "runtime/content.h"
+#include "tests/playthrough/player.h"
+
+namespace mg {
+namespace {
+
+TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
+  Library library;
+  LoadResult loaded = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  const plan::Plan plan = plan::loadPlan(MORROWGATE_CONTENT_DIR "/plan");
+  const plan::Walkthrough walkthrough = plan::walk(plan);
+  ASSERT_TRUE(walkthrough.faults.empty() && walkthrough.ended);
+
+  console::Session session(console::SessionOptions{}, library);
+  session.start();
+  playthrough::Player player(session, plan);
+  player.startNewGame();
+  for (const plan::Visit& visit : walkthrough.visits) player.play(visit);
+  std::ofstream("playthrough.mgs") << player.script();
+  ASSERT_EQ(player.failure(), "");
+
+  player.settle(3000);
+  EXPECT_EQ(player.get("Ads.label"), "finalpages");
+  for (int id : walkthrough.taken)
+    for (const std::string& flag : plan.item(id)->taken)
+      EXPECT_EQ(player.get("MyVar." + flag), "true") << "item " << id;
+}
+
+}  // namespace
+}  // namespace mg
