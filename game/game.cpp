@@ -3,6 +3,7 @@
 #include "game/effects/snow.h"
 #include "game/inventory/inventory.h"
 #include "game/puzzles/clues.h"
+#include "game/puzzles/mechanisms.h"
 #include "game/scenes/house_plan.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/ads.h"
@@ -16,6 +17,7 @@ void registerBehaviours(BehaviourRegistry& registry, const Library& library, Log
   auto house = scenes::loadHousePlan(library, log);
   scenes::registerScenes(registry, house);
   puzzles::registerClues(registry, house);
+  puzzles::registerMechanisms(registry, house);
 }
 
 Game::Game(const Library& library, Scheduler& scheduler, Services& services) {

@@ -1,0 +1,11 @@
+#include "game/puzzles/mechanisms.h"
+
+namespace mg::game::puzzles {
+
+void registerMechanisms(BehaviourRegistry& registry, std::shared_ptr<const plan::Plan> house) {
+  if (!house) return;
+  registerTiles(registry, house);
+  registerDials(registry, house);
+}
+
+}  // namespace mg::game::puzzles
