@@ -3,6 +3,7 @@
 #include "game/effects/snow.h"
 #include "game/inventory/inventory.h"
 #include "game/puzzles/clues.h"
+#include "game/puzzles/locks.h"
 #include "game/puzzles/mechanisms.h"
 #include "game/scenes/house_plan.h"
 #include "game/scenes/scenes.h"
@@ -18,6 +19,7 @@ void registerBehaviours(BehaviourRegistry& registry, const Library& library, Log
   scenes::registerScenes(registry, house);
   puzzles::registerClues(registry, house);
   puzzles::registerMechanisms(registry, house);
+  puzzles::registerLocks(registry, house);
 }
 
 Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
