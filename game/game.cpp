@@ -8,6 +8,7 @@
 #include "game/scenes/house_plan.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/ads.h"
+#include "game/targets/targets.h"
 
 namespace mg::game {
 
@@ -20,6 +21,7 @@ void registerBehaviours(BehaviourRegistry& registry, const Library& library, Log
   puzzles::registerClues(registry, house);
   puzzles::registerMechanisms(registry, house);
   puzzles::registerLocks(registry, house);
+  targets::registerTargets(registry, house);
 }
 
 Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
