@@ -6,6 +6,8 @@ void registerMechanisms(BehaviourRegistry& registry, std::shared_ptr<const plan:
   if (!house) return;
   registerTiles(registry, house);
   registerDials(registry, house);
+  registerTokens(registry);
+  registerSwap(registry, house);
 }
 
 }  // namespace mg::game::puzzles

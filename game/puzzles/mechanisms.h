@@ -1,6 +1,6 @@
 #pragma once
-// The mechanical puzzles: turning tiles and dials, cranks, the token throw, the swap box and
-// the staged reveals. Solutions and reward spots come from the house plan.
+// The mechanical puzzles: turning tiles and dials, the token throw and the swap box. Solutions
+// and reward spots come from the house plan.
 
 #include <memory>
 
@@ -14,5 +14,7 @@ void registerMechanisms(BehaviourRegistry& registry, std::shared_ptr<const plan:
 // One per kind, each in its own unit.
 void registerTiles(BehaviourRegistry& registry, std::shared_ptr<const plan::Plan> house);
 void registerDials(BehaviourRegistry& registry, std::shared_ptr<const plan::Plan> house);
+void registerTokens(BehaviourRegistry& registry);
+void registerSwap(BehaviourRegistry& registry, std::shared_ptr<const plan::Plan> house);
 
 }  // namespace mg::game::puzzles
