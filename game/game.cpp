@@ -5,6 +5,7 @@
 #include "game/puzzles/clues.h"
 #include "game/puzzles/locks.h"
 #include "game/puzzles/mechanisms.h"
+#include "game/puzzles/sequences.h"
 #include "game/scenes/house_plan.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/ads.h"
@@ -22,6 +23,7 @@ void registerBehaviours(BehaviourRegistry& registry, const Library& library, Log
   puzzles::registerMechanisms(registry, house);
   puzzles::registerLocks(registry, house);
   targets::registerTargets(registry, house);
+  puzzles::registerSequences(registry, house);
 }
 
 Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
