@@ -271,6 +271,7 @@ void Player::doStep(const plan::Step& step) {
       break;
     case plan::Action::Kind::Use:
       select(a.item);
+      waitForStill(e);
       tap(control(e, a.control), a.control);
       settle();
       break;
@@ -285,6 +286,12 @@ void Player::doStep(const plan::Step& step) {
   }
   for (const std::string& flag : a.sets)
     if (!failed() && get("MyVar." + flag) != "true") fail("flag " + flag + " is not set");
+}
+
+void Player::waitForStill(Element* e) {
+  // A moving board (the token throw's) takes an item only while it stands still.
+  Element* board = e->child("fish");
+  for (int i = 0; board && board->playing() && i < 1000 && !failed(); ++i) waitMs(16);
 }
 
 void Player::solve(const plan::Element& pe, Element* e) {

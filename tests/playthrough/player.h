@@ -49,6 +49,7 @@ class Player {
   void doStep(const plan::Step& step);
   Element* elementOf(const plan::Step& step);
   Element* control(Element* e, const std::string& name);
+  void waitForStill(Element* e);
   void solve(const plan::Element& pe, Element* e);
   void solveWheels(const plan::Wheels& w, Element* e);
   void solveButtons(const plan::Buttons& b, Element* e);
