@@ -3,8 +3,10 @@
 #include "game/effects/snow.h"
 #include "game/inventory/inventory.h"
 #include "game/puzzles/clues.h"
+#include "game/puzzles/handles.h"
 #include "game/puzzles/locks.h"
 #include "game/puzzles/mechanisms.h"
+#include "game/puzzles/reveals.h"
 #include "game/puzzles/sequences.h"
 #include "game/scenes/house_plan.h"
 #include "game/scenes/scenes.h"
@@ -24,6 +26,8 @@ void registerBehaviours(BehaviourRegistry& registry, const Library& library, Log
   puzzles::registerLocks(registry, house);
   targets::registerTargets(registry, house);
   puzzles::registerSequences(registry, house);
+  puzzles::registerHandles(registry, house);
+  puzzles::registerReveals(registry, house);
 }
 
 Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
