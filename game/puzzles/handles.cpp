@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/inventory/use.h"
+#include "game/puzzles/kit.h"
 #include "game/puzzles/stepping.h"
 #include "game/state/myvar.h"
 #include "runtime/stage.h"
@@ -232,7 +233,7 @@ class GunCabinetZoomBox : public Behaviour {
 
   void onEnter(int state) override {
     self().stop();
-    Element* down = closeUpDownButton(self());
+    Element* down = closeUpDown(*this);
     if (state == 1) {
       if (down) down->visible = true;
       // Once the gun is taken the small view no longer opens.

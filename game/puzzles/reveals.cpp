@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/inventory/use.h"
+#include "game/puzzles/kit.h"
 #include "game/puzzles/stepping.h"
 #include "game/shell/ads.h"
 #include "game/state/myvar.h"
@@ -21,12 +22,6 @@ bool flag(const Behaviour& b, const char* name) {
 
 void setFlag(const Behaviour& b, const char* name) {
   myVar(b).setFlag(name, true);
-}
-
-Element* armTap(Behaviour& b, const char* control, const char* key, std::function<void()> fn) {
-  Element* c = b.self().child(control);
-  if (c) c->arm(PointerKind::Tap, key, [fn = std::move(fn)](const PointerEvent&) { fn(); });
-  return c;
 }
 
 // --- Staged machine ----------------------------------------------------------------------------
