@@ -277,8 +277,10 @@ void RestingPicture::onEnter(int state) {
 }
 
 void registerTargets(BehaviourRegistry& registry, std::shared_ptr<const plan::Plan> house) {
-  registry.add<Refusal>("TargetRefusal");
-  registry.add<RestingPicture>("TargetRestingPicture");
+  // The weight-rope target's rope and shelf; the keys target's lamp.
+  registry.add<Refusal>("RopeSway");
+  registry.add<Refusal>("PlankShake");
+  registry.add<RestingPicture>("TrapLamp");
   for (const TargetDef& def : targetTable()) {
     std::vector<std::string> clues;
     if (house) clues = clueTexts(*house, def.className);
