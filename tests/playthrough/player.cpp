@@ -1,6 +1,7 @@
 #include "tests/playthrough/player.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <queue>
 
@@ -9,6 +10,7 @@ namespace mg::playthrough {
 namespace {
 
 constexpr double kBarPage = 347;
+constexpr double kBarTop = 90;  // the first slot of a page
 constexpr double kPi = 3.14159265358979323846;
 
 bool shown(const Element& e) {
@@ -191,7 +193,7 @@ void Player::select(int item) {
     fail("no icon for item " + std::to_string(item));
     return;
   }
-  const double want = -kBarPage * std::floor(icon->y / kBarPage);
+  const double want = -kBarPage * std::floor((icon->y - kBarTop) / kBarPage);
   for (int i = 0; i < 6 && !failed() && std::abs(content->y - want) > 0.5; ++i) {
     tap(root->find(content->y > want ? "pannals.Up_Arr" : "pannals.Down_Arr"), "bar arrow");
     settle(1000);
@@ -228,6 +230,7 @@ void Player::play(const plan::Visit& visit) {
     doStep(s);
   }
   doing_ = where + ": closing";
+  settle(500);  // a player watches what the last step did before leaving
   closeAll();
 }
 
@@ -242,6 +245,11 @@ Element* Player::elementOf(const plan::Step& step) {
       cls = set->className;
   } else if (const plan::Element* pe = plan_.element(step.element)) {
     cls = pe->className;
+    // What stands inside a puzzle's zoomed state needs that state open.
+    if (pe->at.kind == plan::Place::Kind::Inside && shownOfClass(session_.stage(), cls).empty())
+      if (const plan::Element* outer = plan_.element(pe->at.element))
+        if (auto o = shownOfClass(session_.stage(), outer->className); !o.empty())
+          openZoom(o.back());
   }
   const std::vector<Element*> found = shownOfClass(session_.stage(), cls);
   if (found.empty()) {
@@ -253,8 +261,12 @@ Element* Player::elementOf(const plan::Step& step) {
 
 Element* Player::control(Element* e, const std::string& name) {
   if (!e) return nullptr;
-  if (Element* c = e->find(name); c && shown(*c)) return c;
-  if (Element* c = shownDescendant(*e, name)) return c;
+  // A player waits a moment for what an animation is about to show.
+  for (int i = 0; i < 30 && !failed(); ++i) {
+    if (Element* c = e->find(name); c && shown(*c)) return c;
+    if (Element* c = shownDescendant(*e, name)) return c;
+    waitMs(100);
+  }
   fail("no control " + name + " on show in " + e->path());
   return nullptr;
 }
@@ -263,6 +275,8 @@ void Player::doStep(const plan::Step& step) {
   const plan::Action& a = *step.action;
   Element* e = elementOf(step);
   if (!e) return;
+  // Held for the step: solving may take the element off the stage.
+  const std::shared_ptr<Element> keep = e->shared_from_this();
   switch (a.kind) {
     case plan::Action::Kind::Take:
     case plan::Action::Kind::Tap:
@@ -270,6 +284,8 @@ void Player::doStep(const plan::Step& step) {
       settle();
       break;
     case plan::Action::Kind::Use:
+      // Shown small, a box opens before anything goes into it.
+      if (!shownDescendant(*e, a.control)) openZoom(e);
       select(a.item);
       waitForStill(e);
       tap(control(e, a.control), a.control);
@@ -294,12 +310,20 @@ void Player::waitForStill(Element* e) {
   for (int i = 0; board && board->playing() && i < 1000 && !failed(); ++i) waitMs(16);
 }
 
+void Player::openZoom(Element* e) {
+  // A puzzle shown small opens its zoomed state first (the rotation lock through `w2`, the
+  // ending's button panel through `mm`).
+  for (int i = 0; e->playing() && i < 300 && !failed(); ++i) waitMs(16);  // an animation ends first
+  for (const char* opener : {"cc", "w2", "mm"})
+    if (Element* o = e->child(opener); o && shown(*o) && o->buttonMode) {
+      tap(o, opener);
+      settle(300);
+      return;
+    }
+}
+
 void Player::solve(const plan::Element& pe, Element* e) {
-  // A puzzle shown small opens its zoomed state first.
-  if (Element* cc = e->child("cc"); cc && shown(*cc) && cc->buttonMode) {
-    tap(cc, "cc");
-    settle(300);
-  }
+  openZoom(e);
   if (pe.wheels) solveWheels(*pe.wheels, e);
   if (pe.buttons) solveButtons(*pe.buttons, e);
   if (pe.dials) solveDials(*pe.dials, e);
@@ -308,16 +332,28 @@ void Player::solve(const plan::Element& pe, Element* e) {
   if (pe.crank) solveCrank(e);
 }
 
+void Player::tapUntil(Element* e, const std::string& name,
+                      const std::function<bool(const Element&)>& done, int most, int pauseMs) {
+  for (int t = 0; !failed(); ++t) {
+    // Found anew each time: a puzzle may rebuild its children, or open and drop them, on a tap.
+    Element* c = shownDescendant(*e, name);
+    if (!c || done(*c)) return;
+    if (t == most) {
+      fail(name + " is not right after " + std::to_string(most) + " taps");
+      return;
+    }
+    tap(c, name);
+    settle(pauseMs);
+  }
+}
+
 void Player::solveWheels(const plan::Wheels& w, Element* e) {
   for (size_t k = 0; k < w.solution.size() && !failed(); ++k) {
-    Element* wheel = control(e, "d" + std::to_string(k + 1));
-    if (!wheel) return;
-    const int faces = w.faces.empty() ? wheel->stateCount() : static_cast<int>(w.faces.size());
-    const int taps = ((w.solution[k] - wheel->state()) % faces + faces) % faces;
-    for (int t = 0; t < taps && !failed(); ++t) {
-      tap(wheel, wheel->name);
-      settle(50);
-    }
+    const int want = w.solution[k];
+    const int faces = w.faces.empty() ? 99 : static_cast<int>(w.faces.size());
+    tapUntil(
+        e, "d" + std::to_string(k + 1), [want](const Element& d) { return d.state() == want; },
+        faces, 50);
   }
   if (!w.checkButton.empty()) tap(control(e, w.checkButton), w.checkButton);
 }
@@ -338,35 +374,26 @@ void Player::solveButtons(const plan::Buttons& b, Element* e) {
 }
 
 void Player::solveDials(const plan::Dials& d, Element* e) {
-  for (size_t i = 0; i < d.names.size() && !failed(); ++i) {
-    if (i < d.turns.size() && !d.turns[i]) continue;
-    Element* dial = control(e, d.names[i]);
-    for (int t = 0; dial && t < 18 && std::lround(dial->rotation()) != 0 && !failed(); ++t) {
-      tap(dial, dial->name);
-      settle(400);
-    }
-  }
+  for (size_t i = 0; i < d.names.size() && !failed(); ++i)
+    if (i >= d.turns.size() || d.turns[i])
+      tapUntil(
+          e, d.names[i], [](const Element& dial) { return std::lround(dial.rotation()) == 0; }, 18,
+          400);
 }
 
 void Player::solveTiles(Element* e) {
-  for (int k = 1; !failed(); ++k) {
-    Element* tile = shownDescendant(*e, "d" + std::to_string(k));
-    if (!tile) return;
-    for (int t = 0; t < tile->stateCount() && tile->state() != 1 && !failed(); ++t) {
-      tap(tile, tile->name);
-      waitMs(20);
-    }
-  }
+  for (int k = 1; !failed() && shownDescendant(*e, "d" + std::to_string(k)); ++k)
+    tapUntil(
+        e, "d" + std::to_string(k), [](const Element& t) { return t.state() == 1; }, 8, 20);
 }
 
 void Player::solveSwap(const plan::Swap& s, Element* e) {
   // The shortest row of neighbour swaps from what the pieces show now to the solution.
-  std::vector<Element*> pieces;
   std::vector<int> now;
   for (size_t k = 1; k <= s.solution.size(); ++k) {
-    pieces.push_back(control(e, "m" + std::to_string(k)));
-    if (failed()) return;
-    now.push_back(pieces.back()->state());
+    Element* piece = control(e, "m" + std::to_string(k));
+    if (!piece) return;
+    now.push_back(piece->state());
   }
   std::map<std::vector<int>, std::pair<std::vector<int>, std::pair<int, int>>> from;
   std::queue<std::vector<int>> todo;
@@ -390,12 +417,12 @@ void Player::solveSwap(const plan::Swap& s, Element* e) {
   std::vector<std::pair<int, int>> moves;
   for (std::vector<int> at = s.solution; at != now; at = from[at].first)
     moves.insert(moves.begin(), from[at].second);
-  for (auto [a, b] : moves) {
-    tap(pieces[a], pieces[a]->name);
-    settle(50);
-    tap(pieces[b], pieces[b]->name);
-    settle(600);
-  }
+  for (auto [a, b] : moves)
+    for (int piece : {a, b}) {
+      const std::string name = "m" + std::to_string(piece + 1);
+      tap(control(e, name), name);
+      settle(piece == a ? 50 : 600);
+    }
 }
 
 void Player::solveCrank(Element* e) {

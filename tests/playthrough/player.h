@@ -5,6 +5,7 @@
 // Every action goes through the automation console, and the lines played are kept, so a failed
 // run can be replayed with `morrowgate --headless --script FILE`.
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,7 +51,11 @@ class Player {
   Element* elementOf(const plan::Step& step);
   Element* control(Element* e, const std::string& name);
   void waitForStill(Element* e);
+  void openZoom(Element* e);
   void solve(const plan::Element& pe, Element* e);
+  // Taps control `name` of `e` until `done` holds of it, at most `most` times.
+  void tapUntil(Element* e, const std::string& name,
+                const std::function<bool(const Element&)>& done, int most, int pauseMs);
   void solveWheels(const plan::Wheels& w, Element* e);
   void solveButtons(const plan::Buttons& b, Element* e);
   void solveDials(const plan::Dials& d, Element* e);
