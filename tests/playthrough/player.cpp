@@ -134,6 +134,15 @@ void Player::startNewGame() {
   if (!failed() && root->label() != "main") fail("the game opened on " + root->label());
 }
 
+void Player::leaveAndContinue() {
+  doing_ = "leaving and continuing";
+  run("background");
+  run("restart");
+  waitMs(8300);
+  tap(session_.stage().root()->child("loadbtn"), "Continue");
+  settle();
+}
+
 void Player::walkTo(const std::string& room) {
   Element* root = session_.stage().root();
   // The rooms form a ring: the hall's left arrow leads on, every other room's right arrow.

@@ -21,6 +21,9 @@ class Player {
 
   // From the title screen into the hall of a new game.
   void startNewGame();
+  // Sends the game to the background (where it saves), ends it as a kill would, starts it again
+  // and continues the saved game from the title screen.
+  void leaveAndContinue();
   // One visit of the walkthrough: walk there, open its close-ups, do its steps, close them.
   void play(const plan::Visit& visit);
 

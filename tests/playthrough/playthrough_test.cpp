@@ -14,7 +14,9 @@
 namespace mg {
 namespace {
 
-TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
+// Plays the whole walkthrough; with `continueEvery`, the game is sent away, killed and continued
+// after every that many visits, as a phone player who keeps leaving it would.
+void playThrough(int continueEvery, const std::string& scriptFile) {
   Library library;
   LoadResult loaded = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
   ASSERT_TRUE(loaded.ok) << loaded.error;
@@ -26,8 +28,14 @@ TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
   session.start();
   playthrough::Player player(session, plan);
   player.startNewGame();
-  for (const plan::Visit& visit : walkthrough.visits) player.play(visit);
-  std::ofstream("playthrough.mgs") << player.script();
+  int visits = 0;
+  for (const plan::Visit& visit : walkthrough.visits) {
+    player.play(visit);
+    if (continueEvery > 0 && ++visits % continueEvery == 0 &&
+        visits < int(walkthrough.visits.size()))
+      player.leaveAndContinue();
+  }
+  std::ofstream(scriptFile) << player.script();
   ASSERT_EQ(player.failure(), "");
 
   player.settle(3000);
@@ -35,6 +43,14 @@ TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
   for (int id : walkthrough.taken)
     for (const std::string& flag : plan.item(id)->taken)
       EXPECT_EQ(player.get("MyVar." + flag), "true") << "item " << id;
+}
+
+TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
+  playThrough(0, "playthrough.mgs");
+}
+
+TEST(Playthrough, AGameLeftAndContinuedAfterEveryVisitStillEnds) {
+  playThrough(1, "playthrough_continued.mgs");
 }
 
 }  // namespace
