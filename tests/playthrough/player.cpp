@@ -4,6 +4,9 @@
 #include <functional>
 #include <map>
 #include <queue>
+#include <set>
+
+#include "game/shell/ads.h"
 
 namespace mg::playthrough {
 
@@ -295,6 +298,7 @@ void Player::doStep(const plan::Step& step) {
     case plan::Action::Kind::Use:
       // Shown small, a box opens before anything goes into it.
       if (!shownDescendant(*e, a.control)) openZoom(e);
+      if (wrongItemsFirst) tryWrongItem(step, e);
       select(a.item);
       waitForStill(e);
       tap(control(e, a.control), a.control);
@@ -311,6 +315,35 @@ void Player::doStep(const plan::Step& step) {
   }
   for (const std::string& flag : a.sets)
     if (!failed() && get("MyVar." + flag) != "true") fail("flag " + flag + " is not set");
+}
+
+void Player::tryWrongItem(const plan::Step& step, Element* e) {
+  const plan::Action& a = *step.action;
+  std::set<int> fits;
+  if (const plan::Element* pe = plan_.element(step.element))
+    for (const plan::Action& other : pe->actions)
+      if (other.kind == plan::Action::Kind::Use) fits.insert(other.item);
+  const auto* ads = session_.stage().root()->as<game::shell::Ads>();
+  Element* panel = session_.stage().root()->child("panel");
+  const bool examining = panel && panel->state() != 1;
+  int wrong = 0;
+  for (int id : ads->array) {
+    const plan::Item* item = plan_.item(id);
+    // Outside the examine panel, an examinable item would open it over the target.
+    if (!fits.count(id) && item && (examining || item->examine == 0)) wrong = id;
+  }
+  if (!wrong || failed()) return;
+  run("# first the wrong item " + std::to_string(wrong));
+  select(wrong);
+  waitForStill(e);
+  tap(control(e, a.control), a.control);
+  settle();
+  for (const std::string& flag : a.sets)
+    if (!failed() && get("MyVar." + flag) != "false")
+      fail("item " + std::to_string(wrong) + " set " + flag);
+  const std::vector<int>& held = ads->array;
+  if (!failed() && std::find(held.begin(), held.end(), wrong) == held.end())
+    fail("item " + std::to_string(wrong) + " was used up where it does not fit");
 }
 
 void Player::waitForStill(Element* e) {

@@ -27,6 +27,10 @@ class Player {
   // One visit of the walkthrough: walk there, open its close-ups, do its steps, close them.
   void play(const plan::Visit& visit);
 
+  // Before each item is used, tries a held item that does not fit there, which must change
+  // nothing: no flag set, the item still held.
+  bool wrongItemsFirst = false;
+
   // Empty while all went well; else what went wrong, naming the step.
   const std::string& failure() const { return failure_; }
   // The console lines played so far.
@@ -53,6 +57,7 @@ class Player {
   void doStep(const plan::Step& step);
   Element* elementOf(const plan::Step& step);
   Element* control(Element* e, const std::string& name);
+  void tryWrongItem(const plan::Step& step, Element* e);
   void waitForStill(Element* e);
   void openZoom(Element* e);
   void solve(const plan::Element& pe, Element* e);

@@ -16,7 +16,7 @@ namespace {
 
 // Plays the whole walkthrough; with `continueEvery`, the game is sent away, killed and continued
 // after every that many visits, as a phone player who keeps leaving it would.
-void playThrough(int continueEvery, const std::string& scriptFile) {
+void playThrough(int continueEvery, const std::string& scriptFile, bool wrongItemsFirst = false) {
   Library library;
   LoadResult loaded = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
   ASSERT_TRUE(loaded.ok) << loaded.error;
@@ -27,6 +27,7 @@ void playThrough(int continueEvery, const std::string& scriptFile) {
   console::Session session(console::SessionOptions{}, library);
   session.start();
   playthrough::Player player(session, plan);
+  player.wrongItemsFirst = wrongItemsFirst;
   player.startNewGame();
   int visits = 0;
   for (const plan::Visit& visit : walkthrough.visits) {
@@ -47,6 +48,10 @@ void playThrough(int continueEvery, const std::string& scriptFile) {
 
 TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
   playThrough(0, "playthrough.mgs");
+}
+
+TEST(Playthrough, ItemsTriedWhereTheyDoNotFitChangeNothing) {
+  playThrough(0, "playthrough_wrong_items.mgs", true);
 }
 
 TEST(Playthrough, AGameLeftAndContinuedAfterEveryVisitStillEnds) {
