@@ -4,19 +4,29 @@
 // The lines played are written to playthrough.mgs beside the test, for replaying a failure.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "game/plan/plan.h"
 #include "game/plan/progression.h"
+#include "platform/store/sqlite_store.h"
 #include "runtime/content.h"
 #include "tests/playthrough/player.h"
 
 namespace mg {
 namespace {
 
-// Plays the whole walkthrough; with `continueEvery`, the game is sent away, killed and continued
-// after every that many visits, as a phone player who keeps leaving it would.
-void playThrough(int continueEvery, const std::string& scriptFile, bool wrongItemsFirst = false) {
+struct Way {
+  std::string scriptFile;        // where the lines played are left
+  int continueEvery = 0;         // sent away, killed and continued after every that many visits
+  bool wrongItemsFirst = false;  // a held item that does not fit is tried before each use
+  bool onDisk = false;           // the saved game lives in the SQLite store, not in memory
+};
+
+// Plays the whole walkthrough the given way.
+void playThrough(const Way& way) {
   Library library;
   LoadResult loaded = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
   ASSERT_TRUE(loaded.ok) << loaded.error;
@@ -24,19 +34,29 @@ void playThrough(int continueEvery, const std::string& scriptFile, bool wrongIte
   const plan::Walkthrough walkthrough = plan::walk(plan);
   ASSERT_TRUE(walkthrough.faults.empty() && walkthrough.ended);
 
-  console::Session session(console::SessionOptions{}, library);
+  console::SessionOptions options;
+  const std::filesystem::path storeDir = std::filesystem::path(testing::TempDir()) /
+                                         ("playthrough-store-" + std::to_string(::getpid()));
+  if (way.onDisk) {
+    std::filesystem::remove_all(storeDir);
+    options.makeStore = [storeDir](LogSink& log) -> std::unique_ptr<KeyValueStore> {
+      return std::make_unique<store::SqliteStore>(
+          store::StoreOptions{storeDir, "morrowgate", &log, {}});
+    };
+  }
+  console::Session session(options, library);
   session.start();
   playthrough::Player player(session, plan);
-  player.wrongItemsFirst = wrongItemsFirst;
+  player.wrongItemsFirst = way.wrongItemsFirst;
   player.startNewGame();
   int visits = 0;
   for (const plan::Visit& visit : walkthrough.visits) {
     player.play(visit);
-    if (continueEvery > 0 && ++visits % continueEvery == 0 &&
+    if (way.continueEvery > 0 && ++visits % way.continueEvery == 0 &&
         visits < int(walkthrough.visits.size()))
       player.leaveAndContinue();
   }
-  std::ofstream(scriptFile) << player.script();
+  std::ofstream(way.scriptFile) << player.script();
   ASSERT_EQ(player.failure(), "");
 
   player.settle(3000);
@@ -44,18 +64,27 @@ void playThrough(int continueEvery, const std::string& scriptFile, bool wrongIte
   for (int id : walkthrough.taken)
     for (const std::string& flag : plan.item(id)->taken)
       EXPECT_EQ(player.get("MyVar." + flag), "true") << "item " << id;
+  if (way.onDisk) {
+    EXPECT_TRUE(std::filesystem::exists(storeDir / "morrowgate.db"));
+    std::filesystem::remove_all(storeDir);
+  }
 }
 
 TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
-  playThrough(0, "playthrough.mgs");
+  playThrough({"playthrough.mgs"});
 }
 
 TEST(Playthrough, ItemsTriedWhereTheyDoNotFitChangeNothing) {
-  playThrough(0, "playthrough_wrong_items.mgs", true);
+  playThrough({"playthrough_wrong_items.mgs", 0, true});
 }
 
 TEST(Playthrough, AGameLeftAndContinuedAfterEveryVisitStillEnds) {
-  playThrough(1, "playthrough_continued.mgs");
+  playThrough({"playthrough_continued.mgs", 1});
+}
+
+// Every visit's progress goes through the SQLite file and back.
+TEST(Playthrough, AGameContinuedFromTheStoreOnDiskStillEnds) {
+  playThrough({"playthrough_on_disk.mgs", 1, false, true});
 }
 
 }  // namespace
