@@ -91,8 +91,9 @@ void Stage::tick() {
   // 2. Per-tick callbacks.
   auto fns = tickFns_;
   for (auto& [key, fn] : fns) {
-    bool still = std::any_of(tickFns_.begin(), tickFns_.end(),
-                             [&](const auto& t) { return t.first == key; });
+    const auto& id = key;  // older compilers cannot capture a structured binding
+    bool still =
+        std::any_of(tickFns_.begin(), tickFns_.end(), [&](const auto& t) { return t.first == id; });
     if (still && fn) fn();
   }
   // 3. Animations.

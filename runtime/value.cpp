@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/real_chars.h"
+
 namespace mg {
 
 bool Value::asBool() const {
@@ -53,7 +55,7 @@ std::string formatReal(double d) {
     return std::string(buf) == "-0" ? "0" : buf;
   }
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d);
+  auto res = realToChars(buf, buf + sizeof buf, d);
   return std::string(buf, res.ptr);
 }
 
@@ -87,7 +89,7 @@ bool parseNumber(const std::string& t, Value& out) {
     return true;
   }
   double d = 0;
-  auto rd = std::from_chars(t.data(), t.data() + t.size(), d);
+  auto rd = realFromChars(t.data(), t.data() + t.size(), d);
   if (rd.ec == std::errc{} && rd.ptr == t.data() + t.size()) {
     out = Value(d);
     return true;

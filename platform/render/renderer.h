@@ -59,7 +59,11 @@ class Renderer {
     int state;
     std::string text;
     std::vector<long> shape, filters;
-    auto operator<=>(const LayerKey&) const = default;
+    // Spelt out: not every C++ library compares strings and vectors with <=> yet.
+    bool operator<(const LayerKey& o) const {
+      return std::tie(def, state, text, shape, filters) <
+             std::tie(o.def, o.state, o.text, o.shape, o.filters);
+    }
   };
   struct CachedLayer {
     Canvas layer;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "runtime/real_chars.h"
+
 namespace mg::store {
 namespace {
 
@@ -24,7 +26,7 @@ void encode(const Value& value, std::string& out) {
           out.append(buf, end);
           out += ';';
         } else if constexpr (std::is_same_v<T, double>) {
-          auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+          auto end = realToChars(buf, buf + sizeof buf, v).ptr;
           out += 'r';
           out.append(buf, end);
           out += ';';
@@ -114,7 +116,7 @@ class Reader {
   bool number(T& out) {
     const char* begin = text_.data() + pos_;
     const char* end = text_.data() + text_.size();
-    auto [ptr, ec] = std::from_chars(begin, end, out);
+    auto [ptr, ec] = read(begin, end, out);
     if (ec != std::errc() || ptr == begin) return false;
     pos_ += static_cast<std::size_t>(ptr - begin);
     return expect(';');
@@ -126,6 +128,13 @@ class Reader {
     if (ec != std::errc() || ptr == begin) return false;
     pos_ += static_cast<std::size_t>(ptr - begin);
     return expect(':');
+  }
+
+  static std::from_chars_result read(const char* begin, const char* end, std::int64_t& out) {
+    return std::from_chars(begin, end, out);
+  }
+  static std::from_chars_result read(const char* begin, const char* end, double& out) {
+    return realFromChars(begin, end, out);
   }
 
   std::string_view text_;

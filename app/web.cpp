@@ -1,0 +1,113 @@
+// morrowgate in a browser: the desktop's SDL backend on the page's canvas, one frame per
+// animation frame, the saved game in the browser's storage.
+
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+
+#include "game/game.h"
+#include "platform/headless/headless.h"
+#include "platform/sdl/device.h"
+#include "platform/sdl/sound.h"
+#include "platform/sdl/window.h"
+#include "platform/web/browser.h"
+#include "platform/web/save_file.h"
+#include "runtime/content.h"
+
+namespace {
+
+class ConsoleLog : public mg::LogSink {
+ public:
+  void line(const std::string& text) override { std::cerr << text << "\n"; }
+};
+
+// Everything the game runs on, alive for the page's lifetime (main() returns while it plays).
+struct WebGame {
+  ConsoleLog log;
+  mg::Library library;
+  mg::Scheduler clock{mg::game::kFrameRate};
+  mg::sdl::SdlLifecycle lifecycle;
+  mg::sdl::SdlUrls urls{log};
+  std::unique_ptr<mg::web::SaveFile> saved;
+  mg::web::BrowserNetwork network;
+  std::unique_ptr<mg::headless::SimulatedAds> ads;
+  mg::headless::SimulatedRating rating;
+  std::unique_ptr<mg::headless::NoPictures> pictures;
+  std::unique_ptr<mg::sdl::MixerSound> sound;
+  mg::Services services;
+  std::unique_ptr<mg::game::Game> game;
+  std::unique_ptr<mg::sdl::GameWindow> window;
+  bool watching = false;
+};
+
+WebGame* web = nullptr;
+
+void step() {
+  double started = mg::web::nowMs();
+  std::uint64_t drawn = web->window->framesDrawn();
+  if (!web->window->frame()) {
+    // The game asked to end: a page cannot close itself, so it stops and stays as it is.
+    emscripten_cancel_main_loop();
+    return;
+  }
+  if (!web->watching) {
+    // After the first frame the game is in front; from now on the page's visibility moves it.
+    mg::web::followPageVisibility(web->lifecycle);
+    web->watching = true;
+  }
+  if (web->window->framesDrawn() != drawn) mg::web::recordFrame(mg::web::nowMs() - started);
+}
+
+}  // namespace
+
+int main() {
+  web = new WebGame;
+  mg::LoadResult loaded = mg::loadLibrary("/content/library", web->library);
+  if (!loaded.ok) {
+    std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
+    return 3;
+  }
+  try {
+    web->saved = std::make_unique<mg::web::SaveFile>(mg::web::SaveFileOptions{
+        mg::web::kSaveDir, "morrowgate", &web->log, {}, [] { mg::web::persistSaves(); }});
+    // No ad network or store is reachable from the page: adverts and rating are simulated.
+    mg::Settings settings;
+    web->ads = std::make_unique<mg::headless::SimulatedAds>(web->clock, settings);
+    web->pictures = std::make_unique<mg::headless::NoPictures>(web->clock);
+    mg::Services& s = web->services;
+    s.log = &web->log;
+    s.store = web->saved.get();
+    s.network = &web->network;
+    s.lifecycle = &web->lifecycle;
+    s.urls = &web->urls;
+    s.ads = web->ads.get();
+    s.rating = &web->rating;
+    s.pictures = web->pictures.get();
+    s.settings = settings;
+    web->sound = std::make_unique<mg::sdl::MixerSound>(web->log);
+    s.sound = web->sound.get();
+    web->game = std::make_unique<mg::game::Game>(web->library, web->clock, s);
+
+    // The canvas fills the page (shell.html); SDL follows its size through resizes and turns.
+    mg::sdl::WindowOptions wo;
+    wo.width = 800;
+    wo.height = 480;
+    web->window = std::make_unique<mg::sdl::GameWindow>(web->game->stage(), web->clock,
+                                                        web->lifecycle, web->log, wo);
+    web->window->beforeFrame = [] { web->network.poll(); };
+    mg::web::preparePage();
+    std::string error;
+    if (!web->window->open(error)) {
+      std::cerr << "morrowgate: " << error << "\n";
+      return 4;
+    }
+    web->game->start();
+  } catch (const std::exception& e) {
+    std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";
+    return 3;
+  }
+  // Once per animation frame; main() returns and the page keeps the game running.
+  emscripten_set_main_loop(step, 0, false);
+  return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The page around the game: the saved-game folder kept in IndexedDB, page visibility as the
+// game's lifecycle, and frame timings the page can read. Browser builds only.
+
+#include <functional>
+#include <vector>
+
+#include "platform/sdl/device.h"
+#include "runtime/services.h"
+
+namespace mg::web {
+
+// The folder of the saved game. The page mounts it on IndexedDB and loads it before main()
+// runs (pre.js), so the store finds last session's file there.
+inline constexpr const char* kSaveDir = "/save";
+
+// Before the window opens: frames reach the canvas through WebGL, which shows them at the
+// canvas's own pixel size (SDL's software path would fill only a 1/ratio corner of a
+// high-density canvas), and the Back key is the browser's, not the game's.
+void preparePage();
+
+// Copies the save folder to IndexedDB. A copy asked for while one is under way runs after it,
+// so the last save always reaches it. `Module.mgSaves` counts the copies finished.
+void persistSaves();
+
+// A hidden page is a game sent to the background (which saves at once: the browser may end a
+// hidden page without another word), a page shown again is back in front, and a page being
+// closed is deactivated first. Acts inside the browser's own event, not on the next frame:
+// no frame runs while the page is hidden.
+void followPageVisibility(sdl::SdlLifecycle& lifecycle);
+
+// Records how long one frame that painted took; the page keeps count, total and worst in
+// `Module.mgFrames`.
+void recordFrame(double ms);
+
+// The browser's own word on being online (navigator.onLine), as one interface "browser".
+// poll() reads it (once a frame) and tells the listeners when it changed.
+class BrowserNetwork : public NetworkService {
+ public:
+  BrowserNetwork();
+  bool canList() const override { return true; }
+  std::vector<NetworkInterface> interfaces() const override { return {{"browser", online_}}; }
+  void onChange(std::function<void()> fn) override { listeners_.push_back(std::move(fn)); }
+  void poll();
+
+ private:
+  bool online_;
+  std::vector<std::function<void()>> listeners_;
+};
+
+// Milliseconds on the browser's monotonic clock.
+double nowMs();
+
+}  // namespace mg::web

@@ -1,0 +1,169 @@
+#include "platform/web/save_file.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/store/value_codec.h"
+
+namespace fs = std::filesystem;
+
+namespace mg::web {
+
+namespace {
+
+constexpr std::string_view kHeader = "morrowgate save 1\n";
+
+std::string utcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+// Writes the whole text and pushes it to the device; false with the reason when any step fails.
+bool writeFile(const std::string& path, const std::string& text, std::string& why) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    why = "cannot create " + path;
+    return false;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) why = "cannot write " + path;
+  return ok;
+}
+
+}  // namespace
+
+std::string encodeSave(const std::map<std::string, Value>& data) {
+  ValueList pairs;
+  pairs.reserve(data.size());
+  for (const auto& [key, value] : data) pairs.push_back(Value(ValueList{Value(key), value}));
+  std::string text(kHeader);
+  text += store::encodeList(pairs);
+  return text;
+}
+
+std::optional<std::map<std::string, Value>> decodeSave(std::string_view text) {
+  if (!text.starts_with(kHeader)) return std::nullopt;
+  auto pairs = store::decodeList(text.substr(kHeader.size()));
+  if (!pairs) return std::nullopt;
+  std::map<std::string, Value> data;
+  for (const Value& pair : *pairs) {
+    if (!pair.isList() || pair.asList().size() != 2 || !pair.asList()[0].isText())
+      return std::nullopt;
+    // A key written twice is not something we write: the file is not ours.
+    if (!data.emplace(pair.asList()[0].asText(), pair.asList()[1]).second) return std::nullopt;
+  }
+  return data;
+}
+
+SaveFile::SaveFile(SaveFileOptions options) : options_(std::move(options)) {
+  if (!options_.stamp) options_.stamp = utcStamp;
+  if (options_.name.empty() || options_.name.find('/') != std::string::npos ||
+      options_.name == "." || options_.name == "..") {
+    log("store: '" + options_.name + "' is not a plain file name; the saved game stays in memory");
+    return;
+  }
+  if (options_.dir.empty()) {
+    log("store: no directory for the saved game; it stays in memory");
+    return;
+  }
+  std::error_code ec;
+  fs::create_directories(options_.dir, ec);
+  if (ec || !fs::is_directory(options_.dir)) {
+    log("store: cannot create " + options_.dir + " (" + (ec ? ec.message() : "not a folder") +
+        "); the saved game stays in memory");
+    return;
+  }
+  path_ = (fs::path(options_.dir) / (options_.name + ".save")).string();
+  usable_ = true;
+  load();
+}
+
+void SaveFile::load() {
+  std::error_code ec;
+  if (!fs::exists(path_, ec)) return;
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) {
+    // Out of reach rather than damaged: leave it be and keep this run's saves in memory.
+    log("store: cannot open " + path_ + "; the saved game stays in memory");
+    usable_ = false;
+    return;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  if (auto data = decodeSave(text.str())) {
+    data_ = std::move(*data);
+    return;
+  }
+  std::string aside = path_ + ".damaged-" + options_.stamp();
+  fs::rename(path_, aside, ec);
+  if (ec) {
+    log("store: " + path_ + " cannot be read (not a saved game) nor moved aside (" + ec.message() +
+        "); the saved game stays in memory");
+    usable_ = false;
+    return;
+  }
+  movedAside_ = aside;
+  log("store: " + path_ + " cannot be read (not a saved game); moved it aside to " + aside +
+      " and started afresh");
+}
+
+std::optional<Value> SaveFile::get(const std::string& key) const {
+  auto it = data_.find(key);
+  if (it == data_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> SaveFile::keys() const {
+  std::vector<std::string> out;
+  out.reserve(data_.size());
+  for (const auto& [key, value] : data_) out.push_back(key);
+  return out;
+}
+
+bool SaveFile::flush() {
+  if (!usable_) return false;
+  std::string temp = path_ + ".new";
+  std::string why;
+  std::error_code ec;
+  if (writeFile(temp, encodeSave(data_), why)) {
+    fs::rename(temp, path_, ec);
+    if (!ec) {
+      if (options_.saved) options_.saved();
+      return true;
+    }
+    why = ec.message();
+  }
+  fs::remove(temp, ec);
+  log("store: saving to " + path_ + " failed (" + why + "); the previous save is kept");
+  return false;
+}
+
+void SaveFile::clear() {
+  data_.clear();
+  if (!usable_) return;
+  std::error_code ec;
+  fs::remove(path_, ec);
+  if (ec) {
+    log("store: clearing " + path_ + " failed (" + ec.message() + ")");
+    return;
+  }
+  if (options_.saved) options_.saved();
+}
+
+void SaveFile::log(const std::string& line) const {
+  if (options_.log) options_.log->line(line);
+}
+
+}  // namespace mg::web

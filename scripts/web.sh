@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Builds the game for phone browsers (WebAssembly) into build/web/morrowgate.html.
+#
+#   scripts/web.sh            install what is missing, build the SDL stack once, build the game
+#   scripts/web.sh --serve    the same, then serve build/web on 127.0.0.1 and print the address
+#
+# The SDL libraries are built from Debian's source packages, fetched into build/web/src at build
+# time, as static wasm libraries in build/web/sysroot; that happens once (delete the sysroot to
+# redo it). The desktop build, ./check and CI do not depend on anything here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+web=$root/build/web
+sysroot=$web/sysroot
+src=$web/src
+port=${MORROWGATE_WEB_PORT:-8080}
+
+serve=0
+for a in "$@"; do
+  case "$a" in
+    --serve) serve=1 ;;
+    *) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
+  esac
+done
+
+# --- what the build needs from Debian ------------------------------------------------------
+packages=(emscripten dpkg-dev cmake ninja-build nlohmann-json3-dev fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing missing packages: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# Debian's emcc finds its JavaScript modules (acorn, ...) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+jobs=$(nproc)
+
+# --- the sources, from the mirror this machine's apt already uses ---------------------------
+apt_mirror() {
+  local uri
+  uri=$(grep -hE '^\s*URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    awk '{print $2}' | grep -E '/debian/?$' | head -1 || true)
+  if [ -z "$uri" ]; then
+    uri=$(grep -hE '^\s*deb\s' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+      awk '{for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' |
+      grep -E '/debian/?$' | head -1 || true)
+  fi
+  echo "$uri"
+}
+
+fetch_sources() {
+  # A private list for this one call: the machine's own apt configuration stays as it is.
+  local mirror suite apt_dir
+  mirror=$(apt_mirror)
+  if [ -z "$mirror" ]; then
+    echo "web.sh: cannot find a Debian mirror in this machine's apt sources" >&2
+    exit 1
+  fi
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  apt_dir=$web/apt
+  mkdir -p "$apt_dir/lists/partial" "$src"
+  echo "deb-src $mirror $suite main" >"$apt_dir/sources.list"
+  local opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "APT::Sandbox::User=root")
+  apt-get "${opts[@]}" update -qq
+  (cd "$src" && apt-get "${opts[@]}" source -qq "$@")
+}
+
+# The unpacked source folder of a Debian source package (name-version).
+source_dir() {
+  find "$src" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | sort | tail -1
+}
+
+cmake_lib() {
+  # cmake_lib NAME SOURCE-DIR [cmake options...]
+  local name=$1 dir=$2
+  shift 2
+  echo "-- building $name"
+  emcmake cmake -S "$dir" -B "$web/stack/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$sysroot" -DCMAKE_PREFIX_PATH="$sysroot" \
+    -DCMAKE_FIND_ROOT_PATH="$sysroot" -DBUILD_SHARED_LIBS=OFF "$@" >"$web/stack/$name.log" 2>&1 ||
+    { tail -30 "$web/stack/$name.log"; exit 1; }
+  cmake --build "$web/stack/$name" -j "$jobs" >>"$web/stack/$name.log" 2>&1 ||
+    { tail -30 "$web/stack/$name.log"; exit 1; }
+  cmake --install "$web/stack/$name" >>"$web/stack/$name.log" 2>&1 ||
+    { tail -30 "$web/stack/$name.log"; exit 1; }
+}
+
+build_stack() {
+  local started=$SECONDS
+  rm -rf "$sysroot" "$web/stack"
+  mkdir -p "$sysroot/include" "$web/stack"
+  local names=(libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype)
+  local need=()
+  for n in "${names[@]}"; do [ -n "$(source_dir "$n")" ] || need+=("$n"); done
+  ((${#need[@]} == 0)) || fetch_sources "${need[@]}"
+
+  cmake_lib SDL2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_THREADS=OFF
+  cmake_lib freetype "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cmake_lib SDL2_ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
+    -DSDL2TTF_HARFBUZZ=OFF
+  # Pictures through the built-in stb decoder; PNG screenshots through the built-in writer.
+  cmake_lib SDL2_image "$(source_dir libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF \
+    -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
+  # The game plays WAV made at start-up; OGG through stb_vorbis, nothing else.
+  cmake_lib SDL2_mixer "$(source_dir libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF \
+    -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=STB \
+    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
+    -DSDL2MIXER_MP3=OFF
+  # nlohmann/json is header-only: the wasm build reads Debian's copy from the sysroot.
+  ln -sfn /usr/include/nlohmann "$sysroot/include/nlohmann"
+  touch "$sysroot/.complete"
+  echo "-- SDL stack built in $((SECONDS - started)) s"
+}
+
+mkdir -p "$src"
+[ -f "$sysroot/.complete" ] || build_stack
+
+# --- the game --------------------------------------------------------------------------------
+started=$SECONDS
+emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_TESTS=OFF >/dev/null
+cmake --build "$web/game" --target morrowgate -j "$jobs"
+for f in morrowgate.html morrowgate.js morrowgate.wasm morrowgate.data; do
+  cp "$web/game/platform/web/$f" "$web/$f"
+done
+echo "-- game built in $((SECONDS - started)) s: $web/morrowgate.html" \
+  "(wasm $(stat -c %s "$web/morrowgate.wasm") bytes, data $(stat -c %s "$web/morrowgate.data") bytes)"
+
+if ((serve)); then
+  exec node "$root/platform/web/serve.mjs" "$web" "$port"
+fi

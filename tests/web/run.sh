@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The browser test of the web build: builds it (scripts/web.sh), then plays it in headless
+# Chromium posing as a phone (tests/web/phone.mjs). Not part of ./check or CI: it needs
+# emscripten, Chromium and playwright-core, which this script installs when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/web.sh
+
+if ! dpkg -s chromium >/dev/null 2>&1; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends chromium
+fi
+out=build/web/browser
+mkdir -p "$out"
+if [ ! -d "$out/node_modules/playwright-core" ]; then
+  # Only the driver: the browser is Debian's.
+  [ -f "$out/package.json" ] || echo '{"private": true}' >"$out/package.json"
+  (cd "$out" && npm install --no-audit --no-fund --silent playwright-core)
+fi
+node tests/web/phone.mjs build/web "$out"
+echo "screenshots: $out/title.png $out/hall.png $out/continue.png"
