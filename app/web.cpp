@@ -47,8 +47,11 @@ void step() {
   double started = mg::web::nowMs();
   std::uint64_t drawn = web->window->framesDrawn();
   if (!web->window->frame()) {
-    // The game asked to end: a page cannot close itself, so it stops and stays as it is.
+    // The game asked to end. It hears the deactivation first, as a phone would tell it before
+    // closing it, and so saves; then the page stops and says so.
+    web->lifecycle.deactivate();
     emscripten_cancel_main_loop();
+    mg::web::showEnded();
     return;
   }
   if (!web->watching) {

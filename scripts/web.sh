@@ -79,7 +79,7 @@ source_dir() {
 
 cmake_lib() {
   # cmake_lib NAME SOURCE-DIR [cmake options...]
-  local name=$1 dir=$2
+  local name=$1 dir=$2 started=$SECONDS
   shift 2
   echo "-- building $name"
   emcmake cmake -S "$dir" -B "$web/stack/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -90,6 +90,7 @@ cmake_lib() {
     { tail -30 "$web/stack/$name.log"; exit 1; }
   cmake --install "$web/stack/$name" >>"$web/stack/$name.log" 2>&1 ||
     { tail -30 "$web/stack/$name.log"; exit 1; }
+  echo "   $name: $((SECONDS - started)) s"
 }
 
 build_stack() {

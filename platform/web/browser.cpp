@@ -31,6 +31,10 @@ EM_JS(void, mg_web_frame, (double ms), {
   f.totalMs += ms;
   if (ms > f.worstMs) f.worstMs = ms;
 });
+EM_JS(void, mg_web_ended, (), {
+  if (Module.setStatus) Module.setStatus("Morrowgate has closed. Reload the page to play again.");
+});
+
 EM_JS(int, mg_web_online, (), { return navigator.onLine ? 1 : 0; });
 // clang-format on
 
@@ -84,6 +88,10 @@ void followPageVisibility(sdl::SdlLifecycle& lifecycle) {
 
 void recordFrame(double ms) {
   mg_web_frame(ms);
+}
+
+void showEnded() {
+  mg_web_ended();
 }
 
 double nowMs() {

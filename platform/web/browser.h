@@ -48,6 +48,9 @@ class BrowserNetwork : public NetworkService {
   std::vector<std::function<void()>> listeners_;
 };
 
+// The game has ended: a page cannot close itself, so it says so over the last picture.
+void showEnded();
+
 // Milliseconds on the browser's monotonic clock.
 double nowMs();
 

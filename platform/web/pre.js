@@ -10,3 +10,15 @@ Module.preRun.push(function() {
     removeRunDependency('morrowgate-saves');
   });
 });
+
+// Frames are painted on the CPU, and their cost grows with the pixels: past two canvas pixels
+// to a CSS pixel a phone pays more than twice for what the eye no longer tells apart.
+(function() {
+  var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+      Object.getOwnPropertyDescriptor(Window.prototype, 'devicePixelRatio');
+  if (!own || !own.get) return;
+  Object.defineProperty(window, 'devicePixelRatio', {
+    configurable: true,
+    get: function() { return Math.min(2, own.get.call(window)); }
+  });
+})();

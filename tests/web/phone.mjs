@@ -14,7 +14,8 @@ const { chromium } = require('playwright-core');
 const design = { w: 800, h: 480 };
 const phone = { width: 915, height: 412 };  // a phone held sideways, CSS pixels
 const spots = {
-  play: [400, 300], next: [660, 420],
+  play: [400, 300], next: [660, 420], getIt: [704, 442], left: [124, 240],
+  wall: [357, 128], continueBtn: [400, 372], ok: [400, 288], okFace: [350, 278],  // the hall's wall is brown there, the study's green
   // Inside the buttons' faces, clear of their words.
   playFace: [310, 285], continueFace: [310, 357],
 };
@@ -33,8 +34,16 @@ const browser = await chromium.launch({
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--autoplay-policy=user-gesture-required'],
 });
+const density = Number(process.env.MORROWGATE_WEB_DENSITY || 2);
+const canvasDensity = Math.min(2, density);  // the page paints at most two pixels per CSS pixel
 const context = await browser.newContext({
-  viewport: phone, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  viewport: phone, deviceScaleFactor: density, isMobile: true, hasTouch: true,
+});
+// Nothing leaves this machine: a link the game opens is seen, not followed.
+const outside = [];
+await context.route((u) => u.hostname !== '127.0.0.1', (route) => {
+  outside.push(route.request().url());
+  route.abort();
 });
 const page = await context.newPage();
 const errors = [];
@@ -107,8 +116,8 @@ try {
     const c = document.getElementById('canvas');
     return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight };
   });
-  check(canvas.cw === phone.width && canvas.ch === phone.height && canvas.w === phone.width * 2 &&
-    canvas.h === phone.height * 2, `the canvas fills the screen at its pixel density (${JSON.stringify(canvas)})`);
+  check(canvas.cw === phone.width && canvas.ch === phone.height && canvas.w === phone.width * canvasDensity &&
+    canvas.h === phone.height * canvasDensity, `the canvas fills the screen at its pixel density (${JSON.stringify(canvas)})`);
   const playFace = await colour(spots.playFace);
   const unavailable = await colour(spots.continueFace);
   check(distance(playFace, unavailable) > 60, `a fresh browser offers no Continue (Play ${playFace}, Continue ${unavailable})`);
@@ -118,24 +127,37 @@ try {
   // run at once, so the test suspends it as a phone would and taps.
   check(await audioState() !== 'none', 'the game opened its sound');
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
-  await tap(spots.play);
-  await page.waitForTimeout(500);
+  // The first tap: the card for our other game opens its address in a new tab.
+  const popup = context.waitForEvent('page', { timeout: 5000 });
+  await tap(spots.getIt);
+  const tab = await popup;
+  await page.waitForTimeout(300);
   check(await audioState() === 'running', 'the first tap starts the sound');
-  await page.waitForTimeout(500);
+  check(outside.some((u) => u.includes('lanternhill')), `the link opens in the browser (${outside})`);
+  await tab.close();
+  await page.bringToFront();
+  await tap(spots.play);
+  await page.waitForTimeout(1000);
   await tap(spots.next);
   await page.waitForTimeout(2000);
   await page.screenshot({ path: join(outDir, 'hall.png') });
-  // A tap in the hall (the Left arrow to the study) and what it paints.
+  const hallWall = await colour(spots.wall);
+  check(hallWall[0] > hallWall[1] + 10, `Play and Next lead into the hall (wall ${hallWall})`);
+  // A tap in the hall (the Left arrow to the study) and what it paints: one tap is one step,
+  // though the browser reports it both as a touch and as a mouse click.
   await page.evaluate(() => { Module.mgFrames = { count: 0, totalMs: 0, worstMs: 0 }; });
-  await tap([124, 240]);
+  await tap(spots.left);
   await page.waitForTimeout(2000);
   const room = await frames();
+  await page.screenshot({ path: join(outDir, 'study.png') });
+  const studyWall = await colour(spots.wall);
+  check(studyWall[1] > studyWall[0] + 10, `one tap on the Left arrow goes one room, into the study (wall ${studyWall})`);
 
   // Turned upright and back: the canvas follows the window.
   await page.setViewportSize({ width: phone.height, height: phone.width });
   await page.waitForTimeout(500);
   const upright = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  check(upright[0] === phone.height * 2 && upright[1] === phone.width * 2, `turning the phone resizes the canvas (${upright})`);
+  check(upright[0] === phone.height * canvasDensity && upright[1] === phone.width * canvasDensity, `turning the phone resizes the canvas (${upright})`);
   await page.setViewportSize(phone);
   await page.waitForTimeout(500);
 
@@ -150,6 +172,24 @@ try {
   const offered = await colour(spots.continueFace);
   check(distance(unavailable, offered) > 40, `after a reload Continue is offered (Continue ${offered})`);
   await page.screenshot({ path: join(outDir, 'continue.png') });
+
+  // Continue, then the connection drops: the notice's OK closes the game, which saves first,
+  // and the page says it has closed.
+  await tap(spots.continueBtn);
+  await page.waitForTimeout(1500);
+  const wall = await colour(spots.wall);
+  check(wall[1] > wall[0] + 10, `Continue brings back the study (wall ${wall})`);
+  await context.setOffline(true);
+  await page.waitForTimeout(3000);
+  const okFace = await colour(spots.okFace);
+  check(distance(okFace, playFace) < 40, `offline, the game shows its notice (OK ${okFace})`);
+  await page.screenshot({ path: join(outDir, 'offline.png') });
+  const savesBefore = await page.evaluate(() => Module.mgSaves || 0);
+  await tap(spots.ok);
+  await page.waitForFunction((n) => (Module.mgSaves || 0) > n, savesBefore, { timeout: 5000 });
+  const status = await page.textContent('#status');
+  check(/has closed/.test(status), `OK closes the game, saved, and the page says so ("${status}")`);
+  await context.setOffline(false);
 
   const n = title.count;
   console.log(`frames painted on the title: ${n}, mean ${(title.totalMs / Math.max(1, n)).toFixed(2)} ms, ` +
