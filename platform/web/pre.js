@@ -22,3 +22,12 @@ Module.preRun.push(function() {
     get: function() { return Math.min(2, own.get.call(window)); }
   });
 })();
+
+// Browsers hold sound back until a tap, and some suspend it again (a call, another app): every
+// tap wakes it. SDL's own wake-up listens for the first tap only.
+['touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function(type) {
+  document.addEventListener(type, function() {
+    var audio = Module['SDL2'] && Module['SDL2'].audioContext;
+    if (audio && audio.state !== 'running' && audio.state !== 'closed') audio.resume();
+  }, true);
+});

@@ -145,9 +145,12 @@ try {
   check(hallWall[0] > hallWall[1] + 10, `Play and Next lead into the hall (wall ${hallWall})`);
   // A tap in the hall (the Left arrow to the study) and what it paints: one tap is one step,
   // though the browser reports it both as a touch and as a mouse click.
+  // The sound suspended again (as a phone does for a call) wakes with the next tap.
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
   await page.evaluate(() => { Module.mgFrames = { count: 0, totalMs: 0, worstMs: 0 }; });
   await tap(spots.left);
   await page.waitForTimeout(2000);
+  check(await audioState() === 'running', 'a later tap wakes the sound again');
   const room = await frames();
   await page.screenshot({ path: join(outDir, 'study.png') });
   const studyWall = await colour(spots.wall);
@@ -156,6 +159,7 @@ try {
   // Turned upright and back: the canvas follows the window.
   await page.setViewportSize({ width: phone.height, height: phone.width });
   await page.waitForTimeout(500);
+  await page.screenshot({ path: join(outDir, 'upright.png') });
   const upright = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   check(upright[0] === phone.height * canvasDensity && upright[1] === phone.width * canvasDensity, `turning the phone resizes the canvas (${upright})`);
   await page.setViewportSize(phone);

@@ -21,4 +21,4 @@ if [ ! -d "$out/node_modules/playwright-core" ]; then
   (cd "$out" && npm install --no-audit --no-fund --silent playwright-core)
 fi
 node tests/web/phone.mjs build/web "$out"
-echo "screenshots: $out/{title,hall,study,continue,offline}.png"
+echo "screenshots: $out/{title,hall,study,upright,continue,offline}.png"
