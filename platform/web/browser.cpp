@@ -31,6 +31,7 @@ EM_JS(void, mg_web_frame, (double ms), {
   f.totalMs += ms;
   if (ms > f.worstMs) f.worstMs = ms;
 });
+
 EM_JS(void, mg_web_ended, (), {
   if (Module.setStatus) Module.setStatus("Morrowgate has closed. Reload the page to play again.");
 });

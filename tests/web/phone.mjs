@@ -1,6 +1,8 @@
 // The game in a phone's browser: headless Chromium with a touch screen loads the page from
-// 127.0.0.1, taps Play and Next into the hall, sends the page to the background (which saves),
-// reloads, and expects Continue offered. Prints the frame times it saw.
+// 127.0.0.1, taps a link, Play and Next into the hall and on into the study, turns the phone,
+// sends the page to the background (which saves), reloads, expects Continue offered and taking
+// it back to the study, then drops the connection and closes the game from the notice. Checks
+// read the screen's colours at known spots; screenshots go to OUT_DIR. Prints the frame times.
 //   node tests/web/phone.mjs BUILD_DIR OUT_DIR   (tests/web/run.sh sets it all up)
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
@@ -15,9 +17,10 @@ const design = { w: 800, h: 480 };
 const phone = { width: 915, height: 412 };  // a phone held sideways, CSS pixels
 const spots = {
   play: [400, 300], next: [660, 420], getIt: [704, 442], left: [124, 240],
-  wall: [357, 128], continueBtn: [400, 372], ok: [400, 288], okFace: [350, 278],  // the hall's wall is brown there, the study's green
+  continueBtn: [400, 372], ok: [400, 288],
+  wall: [357, 128],  // the hall's wall is brown there, the study's green
   // Inside the buttons' faces, clear of their words.
-  playFace: [310, 285], continueFace: [310, 357],
+  playFace: [310, 285], continueFace: [310, 357], okFace: [350, 278],
 };
 
 let failures = 0;
@@ -31,8 +34,7 @@ const url = `http://127.0.0.1:${server.address().port}/morrowgate.html`;
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--autoplay-policy=user-gesture-required'],
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 const density = Number(process.env.MORROWGATE_WEB_DENSITY || 2);
 const canvasDensity = Math.min(2, density);  // the page paints at most two pixels per CSS pixel
@@ -98,18 +100,17 @@ const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 const frames = () => page.evaluate(() => ({ ...(Module.mgFrames || { count: 0, totalMs: 0, worstMs: 0 }) }));
 const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext)
   ? Module.SDL2.audioContext.state : 'none');
-// The start-up splash and the title's name take about 8.2 s.
+// From loading the page to the title: the start-up splash and the title's name take 8.2 s.
 const toTitle = async () => {
+  const started = Date.now();
   await page.waitForFunction(() => Module.mgFrames && Module.mgFrames.count > 0, null, { timeout: 30000 });
+  console.log(`page loaded and first frame painted in ${Date.now() - started} ms`);
   await page.waitForTimeout(9000);
 };
 
 try {
-  let started = Date.now();
   await page.goto(url);
-  await page.waitForFunction(() => Module.mgFrames && Module.mgFrames.count > 0, null, { timeout: 30000 });
-  console.log(`page loaded and first frame painted in ${Date.now() - started} ms`);
-  await page.waitForTimeout(9000);
+  await toTitle();
   const title = await frames();
 
   const canvas = await page.evaluate(() => {
@@ -144,8 +145,8 @@ try {
   const hallWall = await colour(spots.wall);
   check(hallWall[0] > hallWall[1] + 10, `Play and Next lead into the hall (wall ${hallWall})`);
   // A tap in the hall (the Left arrow to the study) and what it paints: one tap is one step,
-  // though the browser reports it both as a touch and as a mouse click.
-  // The sound suspended again (as a phone does for a call) wakes with the next tap.
+  // though the browser reports it both as a touch and as a mouse click. The sound, suspended
+  // again (as a phone does for a call), wakes with it.
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
   await page.evaluate(() => { Module.mgFrames = { count: 0, totalMs: 0, worstMs: 0 }; });
   await tap(spots.left);
@@ -166,8 +167,9 @@ try {
   await page.waitForTimeout(500);
 
   // Sent to the background: the game saves, and the save reaches the browser's storage.
+  const savedBefore = await page.evaluate(() => Module.mgSaves || 0);
   await setHidden(true);
-  await page.waitForFunction(() => (Module.mgSaves || 0) > 0, null, { timeout: 10000 });
+  await page.waitForFunction((n) => (Module.mgSaves || 0) > n, savedBefore, { timeout: 10000 });
   check(true, 'hiding the page saved the game into the browser storage');
   await setHidden(false);
 
