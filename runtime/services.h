@@ -41,6 +41,28 @@ class KeyValueStore {
   virtual std::vector<std::string> keys() const = 0;
 };
 
+// The part every store shares: the data lives in memory between saves, whatever `flush` writes
+// it to.
+class BufferedStore : public KeyValueStore {
+ public:
+  std::optional<Value> get(const std::string& key) const override {
+    auto it = data_.find(key);
+    if (it == data_.end()) return std::nullopt;
+    return it->second;
+  }
+  void set(const std::string& key, const Value& value) override { data_[key] = value; }
+  std::size_t size() const override { return data_.size(); }
+  std::vector<std::string> keys() const override {
+    std::vector<std::string> out;
+    out.reserve(data_.size());
+    for (const auto& entry : data_) out.push_back(entry.first);
+    return out;
+  }
+
+ protected:
+  std::map<std::string, Value> data_;
+};
+
 struct NetworkInterface {
   std::string name;
   bool active = false;

@@ -33,12 +33,8 @@ std::vector<std::string> RecordingSound::playing() const {
 }
 
 MemoryStore::MemoryStore(std::shared_ptr<std::map<std::string, Value>> durable)
-    : durable_(std::move(durable)), data_(*durable_) {}
-
-std::optional<Value> MemoryStore::get(const std::string& key) const {
-  auto it = data_.find(key);
-  if (it == data_.end()) return std::nullopt;
-  return it->second;
+    : durable_(std::move(durable)) {
+  data_ = *durable_;
 }
 
 bool MemoryStore::flush() {
@@ -50,12 +46,6 @@ bool MemoryStore::flush() {
 void MemoryStore::clear() {
   data_.clear();
   durable_->clear();
-}
-
-std::vector<std::string> MemoryStore::keys() const {
-  std::vector<std::string> out;
-  for (const auto& [k, v] : data_) out.push_back(k);
-  return out;
 }
 
 std::vector<NetworkInterface> FakeNetwork::interfaces() const {

@@ -47,20 +47,15 @@ class RecordingSound : public SoundService {
 };
 
 // Keeps the data in memory; `flush` copies it to the durable part, which survives `restart`.
-class MemoryStore : public KeyValueStore {
+class MemoryStore : public BufferedStore {
  public:
   explicit MemoryStore(std::shared_ptr<std::map<std::string, Value>> durable);
-  std::optional<Value> get(const std::string& key) const override;
-  void set(const std::string& key, const Value& value) override { data_[key] = value; }
-  std::size_t size() const override { return data_.size(); }
   bool flush() override;
   void clear() override;
-  std::vector<std::string> keys() const override;
   int flushes = 0;
 
  private:
   std::shared_ptr<std::map<std::string, Value>> durable_;
-  std::map<std::string, Value> data_;
 };
 
 class FakeNetwork : public NetworkService {

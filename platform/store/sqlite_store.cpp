@@ -293,19 +293,6 @@ void SqliteStore::log(const std::string& line) const {
     std::cerr << line << "\n";
 }
 
-std::optional<Value> SqliteStore::get(const std::string& key) const {
-  auto it = data_.find(key);
-  if (it == data_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::vector<std::string> SqliteStore::keys() const {
-  std::vector<std::string> out;
-  out.reserve(data_.size());
-  for (const auto& [k, v] : data_) out.push_back(k);
-  return out;
-}
-
 bool SqliteStore::flush() {
   if (!db_) return false;
   auto fail = [&] {

@@ -32,19 +32,15 @@ struct StoreOptions {
   std::function<std::string()> stamp;
 };
 
-class SqliteStore : public KeyValueStore {
+class SqliteStore : public BufferedStore {
  public:
   explicit SqliteStore(StoreOptions options);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  std::optional<Value> get(const std::string& key) const override;
-  void set(const std::string& key, const Value& value) override { data_[key] = value; }
-  std::size_t size() const override { return data_.size(); }
   bool flush() override;
   void clear() override;
-  std::vector<std::string> keys() const override;
 
   const std::string& path() const { return path_; }
   // False when the store could not reach its file and lives in memory only.
@@ -65,7 +61,6 @@ class SqliteStore : public KeyValueStore {
   std::string movedAside_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
-  std::map<std::string, Value> data_;
 };
 
 // Where the player's saved game lives: $XDG_DATA_HOME/morrowgate, else

@@ -119,19 +119,6 @@ void SaveFile::load() {
       " and started afresh");
 }
 
-std::optional<Value> SaveFile::get(const std::string& key) const {
-  auto it = data_.find(key);
-  if (it == data_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::vector<std::string> SaveFile::keys() const {
-  std::vector<std::string> out;
-  out.reserve(data_.size());
-  for (const auto& [key, value] : data_) out.push_back(key);
-  return out;
-}
-
 bool SaveFile::flush() {
   if (!usable_) return false;
   std::string temp = path_ + ".new";

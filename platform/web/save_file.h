@@ -33,16 +33,12 @@ struct SaveFileOptions {
   std::function<void()> saved;
 };
 
-class SaveFile : public KeyValueStore {
+class SaveFile : public BufferedStore {
  public:
   explicit SaveFile(SaveFileOptions options);
 
-  std::optional<Value> get(const std::string& key) const override;
-  void set(const std::string& key, const Value& value) override { data_[key] = value; }
-  std::size_t size() const override { return data_.size(); }
   bool flush() override;
   void clear() override;
-  std::vector<std::string> keys() const override;
 
   const std::string& path() const { return path_; }
   bool onDisk() const { return usable_; }
@@ -56,7 +52,6 @@ class SaveFile : public KeyValueStore {
   std::string path_;
   std::string movedAside_;
   bool usable_ = false;
-  std::map<std::string, Value> data_;
 };
 
 // The text of a save file holding `data`, and its reading: nothing when the text is not one.
