@@ -24,19 +24,7 @@ for a in "$@"; do
 done
 
 # --- what the build needs from Debian ------------------------------------------------------
-packages=(emscripten dpkg-dev cmake ninja-build nlohmann-json3-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing missing packages: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/deps.sh emscripten dpkg-dev cmake ninja-build nlohmann-json3-dev fonts-dejavu-core
 # Debian's emcc finds its JavaScript modules (acorn, ...) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(nproc)

@@ -6,13 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/web.sh
 
-if ! dpkg -s chromium >/dev/null 2>&1; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends chromium
-fi
+scripts/deps.sh chromium
 out=build/web/browser
 mkdir -p "$out"
 if [ ! -d "$out/node_modules/playwright-core" ]; then
