@@ -13,7 +13,8 @@ namespace mg::playthrough {
 namespace {
 
 constexpr double kBarPage = 347;
-constexpr double kBarTop = 90;  // the first slot of a page
+constexpr double kBarTop = 90;       // the first slot of a page
+constexpr double kSmallestTap = 40;  // design units, about 7.5 mm across a phone held sideways
 constexpr double kPi = 3.14159265358979323846;
 
 bool shown(const Element& e) {
@@ -111,6 +112,12 @@ bool Player::tap(Element* e, const std::string& what) {
   Point p;
   if (!console::aimAt(session_.stage(), *e, p)) {
     fail(what + " (" + e->path() + ") is hidden, covered or out of reach");
+    return false;
+  }
+  // On a phone the design area spans a hand's width: smaller than this, a finger misses.
+  if (const Rect r = e->hitBounds(); std::min(r.w, r.h) < kSmallestTap) {
+    fail(what + " (" + e->path() + ") is too small for a finger: " + formatReal(r.w) + " x " +
+         formatReal(r.h));
     return false;
   }
   // Aim by name where the name leads back to this element, else at the point itself.
