@@ -67,7 +67,7 @@ class Inventory {
   void deselectIcons();  // icons and the held slots' markers to state 1 (not `ntxt`)
 
  private:
-  void applyLayout();    // the layout rule, with one log line per icon placed
+  void applyLayout();  // the layout rule, with one log line per icon placed
   void park(Element* icon);
 
   // The steps of the take animation, named as the game's scripts name them.
