@@ -10,6 +10,7 @@
 #include <iostream>
 #include <limits>
 
+#include "platform/store/store_path.h"
 #include "platform/store/value_codec.h"
 
 namespace fs = std::filesystem;
@@ -18,12 +19,6 @@ namespace mg::store {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-
-// A plain file name, so the database cannot land outside its directory.
-bool plainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
-}
 
 // What to call a failure: the file is bad, or we merely cannot get at it right now.
 bool damagedCode(int rc) {
@@ -72,22 +67,9 @@ std::optional<Value> readValue(const std::string& kind, sqlite3_stmt* st, int co
 }  // namespace
 
 SqliteStore::SqliteStore(StoreOptions options) : options_(std::move(options)) {
-  if (!plainName(options_.name)) {
-    log("store: '" + options_.name + "' is not a plain file name; the saved game stays in memory");
-    return;
-  }
-  if (options_.dir.empty()) {
-    log("store: no directory for the saved game; it stays in memory");
-    return;
-  }
-  std::error_code ec;
-  fs::create_directories(options_.dir, ec);
-  if (ec) {
-    log("store: cannot create " + options_.dir + " (" + ec.message() +
-        "); the saved game stays in memory");
-    return;
-  }
-  path_ = (fs::path(options_.dir) / (options_.name + ".db")).string();
+  path_ = storeFilePath(options_.dir, options_.name, ".db",
+                        [this](const std::string& line) { log(line); });
+  if (path_.empty()) return;
 
   std::string reason;
   Opened opened = open(reason);

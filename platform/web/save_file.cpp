@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/store/store_path.h"
 #include "platform/store/value_codec.h"
 
 namespace fs = std::filesystem;
@@ -69,23 +70,9 @@ std::optional<std::map<std::string, Value>> decodeSave(std::string_view text) {
 
 SaveFile::SaveFile(SaveFileOptions options) : options_(std::move(options)) {
   if (!options_.stamp) options_.stamp = utcStamp;
-  if (options_.name.empty() || options_.name.find('/') != std::string::npos ||
-      options_.name == "." || options_.name == "..") {
-    log("store: '" + options_.name + "' is not a plain file name; the saved game stays in memory");
-    return;
-  }
-  if (options_.dir.empty()) {
-    log("store: no directory for the saved game; it stays in memory");
-    return;
-  }
-  std::error_code ec;
-  fs::create_directories(options_.dir, ec);
-  if (ec || !fs::is_directory(options_.dir)) {
-    log("store: cannot create " + options_.dir + " (" + (ec ? ec.message() : "not a folder") +
-        "); the saved game stays in memory");
-    return;
-  }
-  path_ = (fs::path(options_.dir) / (options_.name + ".save")).string();
+  path_ = store::storeFilePath(options_.dir, options_.name, ".save",
+                               [this](const std::string& line) { log(line); });
+  if (path_.empty()) return;
   usable_ = true;
   load();
 }

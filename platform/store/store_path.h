@@ -1,0 +1,16 @@
+#pragma once
+// Where a saved game's file goes, for every store that keeps one.
+
+#include <functional>
+#include <string>
+
+namespace mg::store {
+
+// The file `name` + `extension` in `dir`, with `dir` created. Empty, after one line through `say`,
+// when the name could lead out of the folder or the folder cannot be made: the saved game then
+// stays in memory for the run.
+std::string storeFilePath(const std::string& dir, const std::string& name,
+                          const std::string& extension,
+                          const std::function<void(const std::string&)>& say);
+
+}  // namespace mg::store
