@@ -17,7 +17,9 @@ namespace mg::store {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::everyKindOfValue;
 using testing::LinesLog;
+using testing::sameValue;
 using testing::ScratchDir;
 
 constexpr const char* kStamp = "20261223T025119Z";
@@ -43,49 +45,15 @@ class SqliteStoreTest : public ScratchDir {
   LinesLog log;
 };
 
-bool sameValue(const Value& a, const Value& b) {
-  if (a.isReal() && b.isReal()) {
-    double x = a.asReal(), y = b.asReal();
-    if (std::isnan(x)) return std::isnan(y);
-    return x == y && std::signbit(x) == std::signbit(y);
-  }
-  return a == b;
-}
-
 TEST_F(SqliteStoreTest, EveryKindComesBackAsItWent) {
-  const std::pair<const char*, Value> cases[] = {
-      {"true", Value(true)},
-      {"false", Value(false)},
-      {"zero", Value(0)},
-      {"negative", Value(-7)},
-      {"int max", Value(std::numeric_limits<std::int64_t>::max())},
-      {"int min", Value(std::numeric_limits<std::int64_t>::min())},
-      {"real", Value(3.25)},
-      {"tiny real", Value(5e-324)},
-      {"third", Value(1.0 / 3)},
-      {"negative zero", Value(-0.0)},
-      {"not a number", Value(std::numeric_limits<double>::quiet_NaN())},
-      {"infinity", Value(-std::numeric_limits<double>::infinity())},
-      {"empty text", Value("")},
-      {"text", Value("Came eth0")},
-      {"text with nul", Value(std::string("a\0b", 3))},
-      {"text like an encoding", Value("l1:i3;")},
-      {"utf-8", Value("Ünïcödé ✓")},
-      {"empty list", Value(ValueList{})},
-      {"item ids", Value(ValueList{12, 3, 40})},
-      {"list of one empty text", Value(ValueList{Value("")})},
-      {"mixed nested list",
-       Value(ValueList{Value(ValueList{1, "a:b;"}), true, 2.5, Value(), Value(ValueList{})})},
-      {"no value", Value()},
-      {"", Value("a key may be empty")},
-  };
+  const auto& cases = everyKindOfValue();
   {
     auto s = open();
     for (const auto& [key, value] : cases) s->set(key, value);
     ASSERT_TRUE(s->flush());
   }
   auto s = open();
-  EXPECT_EQ(s->size(), std::size(cases));
+  EXPECT_EQ(s->size(), cases.size());
   for (const auto& [key, value] : cases) {
     auto got = s->get(key);
     ASSERT_TRUE(got) << key;

@@ -1,13 +1,18 @@
 #pragma once
-// A scratch directory per test and a log that remembers its lines.
+// A scratch directory per test, a log that remembers its lines, and every kind of value a store
+// must give back as it was given.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/services.h"
@@ -45,5 +50,47 @@ class ScratchDir : public ::testing::Test {
   }
   fs::path root, dir;
 };
+
+// Equal as a store must keep them: the same bits for reals (a NaN is a NaN, -0 stays -0).
+inline bool sameValue(const Value& a, const Value& b) {
+  if (a.isReal() && b.isReal()) {
+    double x = a.asReal(), y = b.asReal();
+    if (std::isnan(x)) return std::isnan(y);
+    return x == y && std::signbit(x) == std::signbit(y);
+  }
+  return a == b;
+}
+
+// One of every kind and edge of value, under keys that say what they are.
+inline const std::vector<std::pair<std::string, Value>>& everyKindOfValue() {
+  static const std::vector<std::pair<std::string, Value>> cases = {
+      {"true", Value(true)},
+      {"false", Value(false)},
+      {"zero", Value(0)},
+      {"negative", Value(-7)},
+      {"int max", Value(std::numeric_limits<std::int64_t>::max())},
+      {"int min", Value(std::numeric_limits<std::int64_t>::min())},
+      {"real", Value(3.25)},
+      {"tiny real", Value(5e-324)},
+      {"third", Value(1.0 / 3)},
+      {"negative zero", Value(-0.0)},
+      {"not a number", Value(std::numeric_limits<double>::quiet_NaN())},
+      {"infinity", Value(-std::numeric_limits<double>::infinity())},
+      {"empty text", Value("")},
+      {"text", Value("Came eth0")},
+      {"text with nul", Value(std::string("a\0b", 3))},
+      {"text with nul and a line break", Value(std::string("a\0b\n", 4))},
+      {"text like an encoding", Value("l1:i3;")},
+      {"utf-8", Value("Ünïcödé ✓")},
+      {"empty list", Value(ValueList{})},
+      {"item ids", Value(ValueList{12, 3, 40})},
+      {"list of one empty text", Value(ValueList{Value("")})},
+      {"mixed nested list",
+       Value(ValueList{Value(ValueList{1, "a:b;"}), true, 2.5, Value(), Value(ValueList{})})},
+      {"no value", Value()},
+      {"", Value("a key may be empty")},
+  };
+  return cases;
+}
 
 }  // namespace mg::store::testing

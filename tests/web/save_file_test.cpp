@@ -12,7 +12,9 @@ namespace mg::web {
 namespace {
 
 namespace fs = std::filesystem;
+using store::testing::everyKindOfValue;
 using store::testing::LinesLog;
+using store::testing::sameValue;
 using store::testing::ScratchDir;
 
 constexpr const char* kStamp = "20261223T025119Z";
@@ -28,34 +30,8 @@ class SaveFileTest : public ScratchDir {
   int saves = 0;
 };
 
-bool sameValue(const Value& a, const Value& b) {
-  if (a.isReal() && b.isReal()) {
-    double x = a.asReal(), y = b.asReal();
-    if (std::isnan(x)) return std::isnan(y);
-    return x == y && std::signbit(x) == std::signbit(y);
-  }
-  return a == b;
-}
-
 TEST_F(SaveFileTest, EveryKindComesBackAsItWent) {
-  const std::pair<const char*, Value> cases[] = {
-      {"true", Value(true)},
-      {"false", Value(false)},
-      {"int min", Value(std::numeric_limits<std::int64_t>::min())},
-      {"real", Value(3.25)},
-      {"third", Value(1.0 / 3)},
-      {"negative zero", Value(-0.0)},
-      {"not a number", Value(std::numeric_limits<double>::quiet_NaN())},
-      {"infinity", Value(-std::numeric_limits<double>::infinity())},
-      {"text with nul", Value(std::string("a\0b\n", 4))},
-      {"text like an encoding", Value("l1:i3;")},
-      {"utf-8", Value("Ünïcödé ✓")},
-      {"item ids", Value(ValueList{12, 3, 40})},
-      {"mixed nested list",
-       Value(ValueList{Value(ValueList{1, "a:b;"}), true, 2.5, Value(), Value(ValueList{})})},
-      {"no value", Value()},
-      {"", Value("a key may be empty")},
-  };
+  const auto& cases = everyKindOfValue();
   {
     auto s = open();
     for (const auto& [key, value] : cases) s->set(key, value);
@@ -63,7 +39,7 @@ TEST_F(SaveFileTest, EveryKindComesBackAsItWent) {
     EXPECT_EQ(saves, 1);
   }
   auto s = open();
-  EXPECT_EQ(s->size(), std::size(cases));
+  EXPECT_EQ(s->size(), cases.size());
   for (const auto& [key, value] : cases) {
     auto got = s->get(key);
     ASSERT_TRUE(got) << key;
