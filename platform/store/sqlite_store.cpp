@@ -335,13 +335,4 @@ std::string defaultStoreDir() {
   return (fs::path(home) / ".local" / "share" / "morrowgate").string();
 }
 
-std::string utcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
 }  // namespace mg::store

@@ -67,7 +67,4 @@ class SqliteStore : public BufferedStore {
 // ~/.local/share/morrowgate. Empty when neither can be found.
 std::string defaultStoreDir();
 
-// The current UTC time as 20261223T025119Z: the wall clock, read only to name files.
-std::string utcStamp();
-
 }  // namespace mg::store

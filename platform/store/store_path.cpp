@@ -1,5 +1,6 @@
 #include "platform/store/store_path.h"
 
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +29,15 @@ std::string storeFilePath(const std::string& dir, const std::string& name,
     return "";
   }
   return (fs::path(dir) / (name + extension)).string();
+}
+
+std::string utcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
 }
 
 }  // namespace mg::store

@@ -13,4 +13,8 @@ std::string storeFilePath(const std::string& dir, const std::string& name,
                           const std::string& extension,
                           const std::function<void(const std::string&)>& say);
 
+// The current UTC time as 20261223T025119Z: the wall clock, read only to name a damaged file
+// moved aside.
+std::string utcStamp();
+
 }  // namespace mg::store

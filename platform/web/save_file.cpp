@@ -19,15 +19,6 @@ namespace {
 
 constexpr std::string_view kHeader = "morrowgate save 1\n";
 
-std::string utcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
 // Writes the whole text and pushes it to the device; false with the reason when any step fails.
 bool writeFile(const std::string& path, const std::string& text, std::string& why) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -69,7 +60,7 @@ std::optional<std::map<std::string, Value>> decodeSave(std::string_view text) {
 }
 
 SaveFile::SaveFile(SaveFileOptions options) : options_(std::move(options)) {
-  if (!options_.stamp) options_.stamp = utcStamp;
+  if (!options_.stamp) options_.stamp = store::utcStamp;
   path_ = store::storeFilePath(options_.dir, options_.name, ".save",
                                [this](const std::string& line) { log(line); });
   if (path_.empty()) return;
