@@ -264,8 +264,11 @@ MyVar::MyVar(KeyValueStore* store, LogSink* logSink) : so(store), log(logSink) {
   reset_fun();
   for (std::size_t i = 0; i < t.size(); ++i) {
     const std::string& name = t[i].name;
+    static constexpr Fields::Takes takes[] = {Fields::Takes::Flag, Fields::Takes::Int,
+                                              Fields::Takes::Number, Fields::Takes::Text};
     fields.bind(
-        name, [this, i] { return values_[i]; }, [this, name](const Value& v) { put(name, v); });
+        name, [this, i] { return values_[i]; }, [this, name](const Value& v) { put(name, v); },
+        takes[t[i].kind]);
   }
   fields.op("reset_fun", [this](const ValueList&) { reset_fun(); });
 }
