@@ -79,6 +79,12 @@ std::string format(const Value& value) {
   return std::visit(Printer{}, value.v);
 }
 
+std::string formatBrief(const Value& value, std::size_t most) {
+  std::string text = format(value);
+  if (text.size() > most) text = text.substr(0, most) + "...";
+  return text;
+}
+
 namespace {
 
 bool parseNumber(const std::string& t, Value& out) {

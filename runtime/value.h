@@ -52,6 +52,9 @@ Value parseValue(const std::string& text);
 // How deeply brackets nest in `text`: 0 for "12", 2 for "[[1],2]".
 int listDepth(const std::string& text);
 
+// As format, cut to `most` characters with "..." after: for log lines about odd values.
+std::string formatBrief(const Value& value, std::size_t most = 40);
+
 // Reals print as the shortest text that reads back to the same number, without trailing zeros.
 std::string formatReal(double d);
 
