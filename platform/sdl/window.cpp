@@ -279,6 +279,12 @@ bool GameWindow::ensureTarget() {
   return true;
 }
 
+std::string GameWindow::rendererName() const {
+  SDL_RendererInfo info{};
+  if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &info) != 0 || !info.name) return "";
+  return info.name;
+}
+
 bool GameWindow::presenting() const {
   return rippleStartUs_ >= 0 || fadeStartUs_ >= 0;
 }

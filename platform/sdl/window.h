@@ -75,6 +75,8 @@ class GameWindow {
   // Whether a ripple or a cross-fade is still playing (frames keep coming while one is).
   bool presenting() const;
   const render::Compositor* compositor() const { return compositor_.get(); }
+  // The SDL renderer composing the frames ("opengl", "software", ...).
+  std::string rendererName() const;
 
  private:
   Point design(double wx, double wy) const;

@@ -5,8 +5,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
+
 #include "platform/sdl/window.h"
+#include "tests/render/compare.h"
 #include "tests/runtime/fixture.h"
+#include "tools/console/console.h"
 
 namespace mg::sdl {
 namespace {
@@ -331,6 +336,45 @@ TEST_F(WindowTest, AViewChangeCrossFadesOverThePreviousPicture) {
   }
   EXPECT_LE(clock.nowMs() - start, std::max(kFadeMs, kRippleMs) + 34);
   EXPECT_EQ(window->capture().color(320, 240), (Color{0x10, 0x20, 0x30, 255}));
+}
+
+}  // namespace
+}  // namespace mg::sdl
+
+namespace mg::sdl {
+namespace {
+
+// The game's own screens in a window (GL when SDL_RENDER_DRIVER asks for it) against the
+// headless screenshot of the same moment.
+TEST(WindowPicture, MatchesTheHeadlessScreenshot) {
+  Library library;
+  LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+  ASSERT_TRUE(r.ok) << r.error;
+  console::Session session(console::SessionOptions{}, library);
+  session.start();
+  console::Console console(session);
+  SdlLifecycle lifecycle;
+  headless::StreamLog log{nullptr};
+  GameWindow window(session.stage(), session.clock(), lifecycle, log);
+  std::string error;
+  ASSERT_TRUE(window.open(error)) << error;
+  if (const char* wanted = std::getenv("SDL_RENDER_DRIVER")) {
+    ASSERT_EQ(window.rendererName(), wanted);
+  }
+  ::testing::Test::RecordProperty("renderer", window.rendererName());
+  for (const char* script :
+       {"wait 8300\n", "tap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n",
+        "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"}) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    ASSERT_EQ(console.run(in, out, err), console::Outcome::Ok) << err.str();
+    render::Canvas shown = window.capture();
+    render::Canvas headless =
+        render::composeOffscreen(session.stage(), shown.width(), shown.height());
+    render::testing::Difference d = render::testing::compare(shown, headless);
+    EXPECT_LT(d.mean, 1.0) << window.rendererName() << " after " << script;
+    EXPECT_LT(d.over16, 0.005) << window.rendererName() << " after " << script;
+  }
 }
 
 }  // namespace
