@@ -261,8 +261,8 @@ int GameWindow::waitMs() const {
   return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 1000));
 }
 
-void GameWindow::run() {
-  while (frame()) {
+void GameWindow::run(const std::function<bool()>& more) {
+  while (frame() && (!more || more())) {
     int ms = waitMs();
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
   }
