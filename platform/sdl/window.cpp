@@ -63,9 +63,7 @@ bool GameWindow::open(std::string& error) {
   // threads on it. SDL_RENDER_DRIVER picks another when a machine does better with it.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!sdlRenderer_) {
+  if (!createRenderer()) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
@@ -74,6 +72,25 @@ bool GameWindow::open(std::string& error) {
   lastCounter_ = SDL_GetPerformanceCounter();
   dirty_ = true;
   return true;
+}
+
+bool GameWindow::createRenderer() {
+  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
+  return sdlRenderer_ != nullptr;
+}
+
+void GameWindow::resetRenderer() {
+  // Everything the renderer kept on the GPU is gone (a lost WebGL context came back): its
+  // textures, and in a GL renderer its programs and buffers too. A new one paints the frame.
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  sdlRenderer_ = nullptr;
+  canvas_.reset();
+  if (window_ && !createRenderer())
+    log_.line(std::string("cannot draw in the window again: ") + SDL_GetError());
+  dirty_ = true;
 }
 
 Point GameWindow::design(double wx, double wy) const {
@@ -169,6 +186,9 @@ void GameWindow::handle(const SDL_Event& ev) {
         default:
           break;
       }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      resetRenderer();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       lifecycle_.deactivate();
