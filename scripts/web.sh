@@ -144,7 +144,8 @@ echo "-- game built in $((SECONDS - started)) s" \
   "(wasm $(stat -c %s "$web/game/platform/web/morrowgate.wasm") bytes," \
   "data $(stat -c %s "$web/game/platform/web/morrowgate.data") bytes)"
 # The page as it is served: hashed names, compressed copies, the offline worker.
-node "$root/platform/web/pack.mjs" "$web/game/platform/web" "$root/platform/web" "$web/site"
+node "$root/platform/web/pack.mjs" "$web/game/platform/web" "$root/platform/web" \
+  "$root/content/icons" "$web/site"
 
 if ((serve)); then
   exec node "$root/platform/web/serve.mjs" "$web/site" "$port"

@@ -1,14 +1,15 @@
 // Lays out the page for serving: every build file under a name holding a hash of its content
 // (so it may be cached for good), the page and its service worker told those names and sizes,
 // and a brotli and a gzip copy beside every file that compresses.
-//   node pack.mjs BUILD_DIR SOURCE_DIR OUT_DIR
-// BUILD_DIR holds morrowgate.{js,wasm,data}; SOURCE_DIR is platform/web (page, worker, icons).
+//   node pack.mjs BUILD_DIR SOURCE_DIR ICON_DIR OUT_DIR
+// BUILD_DIR holds morrowgate.{js,wasm,data}; SOURCE_DIR is platform/web (page, worker);
+// ICON_DIR content/icons (icon-SIZE.png, the app's icons, cut from the title screen).
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
-const [buildDir, sourceDir, outDir] = process.argv.slice(2);
+const [buildDir, sourceDir, iconDir, outDir] = process.argv.slice(2);
 rmSync(outDir, { recursive: true, force: true });
 mkdirSync(outDir, { recursive: true });
 
@@ -25,10 +26,10 @@ const game = ['js', 'wasm', 'data'].map((kind) => {
   return { name: hashed(bytes, 'morrowgate', kind), bytes: bytes.length, kind, type };
 });
 
-const icons = readdirSync(sourceDir).filter((f) => /^icon-\d+\.png$/.test(f)).sort().map((f) => {
+const icons = readdirSync(iconDir).filter((f) => /^icon-\d+\.png$/.test(f)).map((f) => {
   const size = Number(f.match(/\d+/)[0]);
-  return { src: hashed(readFileSync(join(sourceDir, f)), `icon-${size}`, 'png'), size };
-});
+  return { src: hashed(readFileSync(join(iconDir, f)), `icon-${size}`, 'png'), size };
+}).sort((a, b) => a.size - b.size);
 const manifest = {
   name: 'Morrowgate',
   short_name: 'Morrowgate',
