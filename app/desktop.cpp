@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "app/view.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/network/linux_network.h"
@@ -24,7 +25,8 @@ class StderrLog : public LogSink {
 }  // namespace
 
 int runDesktop(const DesktopOptions& options, const Library& library, const Settings& settings) {
-  StderrLog log;
+  StderrLog terminal;
+  LogSink& log = options.log ? *options.log : terminal;
   Scheduler clock(game::kFrameRate);
   sdl::SdlLifecycle lifecycle;
   sdl::SdlUrls urls(log);
@@ -55,6 +57,7 @@ int runDesktop(const DesktopOptions& options, const Library& library, const Sett
   game::Game game(library, clock, services);
   sdl::GameWindow window(game.stage(), clock, lifecycle, log, wo);
   window.beforeFrame = [&network] { network.poll(); };
+  window.viewKey = [&game] { return viewOf(game); };
   std::string error;
   if (!window.open(error)) {
     std::cerr << "morrowgate: " << error

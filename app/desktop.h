@@ -10,6 +10,7 @@ namespace mg::app {
 
 struct DesktopOptions {
   std::string storeDir;
+  LogSink* log = nullptr;  // where the game's log goes; the terminal when null
   int width = 1280, height = 768;
 };
 

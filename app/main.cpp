@@ -1,12 +1,14 @@
 // morrowgate: starts the game in a window, or headless under the automation console.
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "app/desktop.h"
-#include "platform/render/renderer.h"
+#include "app/log_file.h"
+#include "platform/render/compositor.h"
 #include "platform/store/sqlite_store.h"
 #include "runtime/content.h"
 #include "tools/console/console.h"
@@ -20,15 +22,41 @@ namespace {
 
 struct Options {
   bool headless = false;
+  bool verbose = false;
   std::string script;
   std::string storeDir;
   std::string settingsFile;
   std::string contentDir;
 };
 
+// One line for every flag, setting and environment variable the game reads.
 void usage(std::ostream& out) {
-  out << "usage: morrowgate [--headless --script FILE|-] [--store DIR] [--settings FILE]"
-         " [--content DIR]\n";
+  out << "usage: morrowgate [FLAG...]\n"
+         "flags:\n"
+         "  --headless         no window: run the automation console on the game (needs --script)\n"
+         "  --script FILE|-    console commands to run, one a line; - reads standard input\n"
+         "  --store DIR        keep the saved game in DIR/morrowgate.db (and the log in DIR)\n"
+         "  --settings FILE    read settings from FILE, one 'key = value' a line\n"
+         "  --content DIR      load the game's element library from DIR\n"
+         "  --verbose          write the game's log to the terminal too\n"
+         "  --help, -h         print this and stop\n"
+         "settings:\n"
+         "  bta                the banner's ad unit (default banner-unit)\n"
+         "  ita                the full-screen advert's ad unit (default interstitial-unit)\n"
+         "  mta                the rewarded video's ad unit (default rewarded-unit)\n"
+         "  link.maker         the maker's page the More button opens (empty: opens nothing)\n"
+         "  link.walkthrough   the walkthrough video the rewarded video unlocks\n"
+         "  link.promotion     the page of the other game on the title screen's card\n"
+         "  ads.supported      false: the simulated ad network is missing (default true)\n"
+         "  ads.fail           true: every advert fails to load (default false)\n"
+         "  ads.load_ms        how long an advert takes to load, ms (default 500)\n"
+         "  rating.supported   false: the simulated rating prompt is missing (default true)\n"
+         "environment:\n"
+         "  XDG_DATA_HOME      the data folder is $XDG_DATA_HOME/morrowgate (else\n"
+         "                     ~/.local/share/morrowgate): saved game and morrowgate.log\n"
+         "  MORROWGATE_CONTENT the element library's folder, when --content is not given\n"
+         "  MORROWGATE_FONTS   the folder of the DejaVu Sans fonts\n"
+         "  SDL_RENDER_DRIVER  the SDL renderer that shows the frames (default software)\n";
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -44,6 +72,8 @@ bool parse(int argc, char** argv, Options& o) {
     };
     if (a == "--headless")
       o.headless = true;
+    else if (a == "--verbose")
+      o.verbose = true;
     else if (a == "--script") {
       if (!value(o.script)) return false;
     } else if (a == "--store") {
@@ -99,10 +129,10 @@ int runHeadless(const Options& o, const mg::Library& library, const mg::Settings
   mg::console::Session session(so, library);
   session.start();
   mg::console::Console console(session);
-  // Screenshots paint the current stage on a software surface: no display needed.
-  mg::render::Renderer renderer(&session.log());
+  // Screenshots compose the current stage as the window does, on a software surface: no
+  // display needed.
   console.screenshot = [&](const std::string& file, std::string& error) {
-    return renderer.screenshot(session.stage(), file, error);
+    return mg::render::screenshot(session.stage(), file, error, 800, 480, &session.log());
   };
   return static_cast<int>(console.run(*in, std::cout, std::cerr));
 }
@@ -137,7 +167,13 @@ int main(int argc, char** argv) {
   try {
     if (o.headless) return runHeadless(o, library, settings);
     mg::app::DesktopOptions desktop;
-    desktop.storeDir = o.storeDir;
+    desktop.storeDir = o.storeDir.empty() ? mg::store::defaultStoreDir() : o.storeDir;
+    std::function<void(const std::string&)> terminal = [](const std::string& line) {
+      std::cerr << line << "\n";
+    };
+    mg::app::FileLog log(desktop.storeDir, o.verbose ? terminal : nullptr, terminal);
+    if (!log.writing()) std::cerr << "morrowgate: " << log.problem() << "; logging here\n";
+    desktop.log = &log;
     return mg::app::runDesktop(desktop, library, settings);
   } catch (const std::exception& e) {
     std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";

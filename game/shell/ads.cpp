@@ -195,6 +195,8 @@ void Ads::enterEnd() {
   tInt.stop();
   gameStatus = true;
   if (SoundService* sound = stage().services().sound) sound->stopAll();
+  // Everything stops; the way out earns its tune.
+  playSound("fanfare");
   destroyAd();
   if (Element* t = el("total_txt")) t->text = std::to_string(score);
   armChild(el("again_btn"), PointerKind::Press, "playNow", &Ads::playNow);
