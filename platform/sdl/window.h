@@ -85,6 +85,8 @@ class GameWindow {
   void pointerDown(Point p);
   void pointerMove(Point p);
   void pointerUp(Point p);
+  bool createRenderer();
+  void resetRenderer();
   void draw();
   bool ensureTarget();
   void drawPresentation();
