@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/desktop.h"
-#include "platform/render/renderer.h"
+#include "platform/render/compositor.h"
 #include "platform/store/sqlite_store.h"
 #include "runtime/content.h"
 #include "tools/console/console.h"
@@ -99,10 +99,10 @@ int runHeadless(const Options& o, const mg::Library& library, const mg::Settings
   mg::console::Session session(so, library);
   session.start();
   mg::console::Console console(session);
-  // Screenshots paint the current stage on a software surface: no display needed.
-  mg::render::Renderer renderer(&session.log());
+  // Screenshots compose the current stage as the window does, on a software surface: no
+  // display needed.
   console.screenshot = [&](const std::string& file, std::string& error) {
-    return renderer.screenshot(session.stage(), file, error);
+    return mg::render::screenshot(session.stage(), file, error, 800, 480, &session.log());
   };
   return static_cast<int>(console.run(*in, std::cout, std::cerr));
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/view.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/device.h"
@@ -99,6 +100,7 @@ int main() {
     web->window = std::make_unique<mg::sdl::GameWindow>(web->game->stage(), web->clock,
                                                         web->lifecycle, web->log, wo);
     web->window->beforeFrame = [] { web->network.poll(); };
+    web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     mg::web::preparePage();
     std::string error;
     if (!web->window->open(error)) {

@@ -83,10 +83,32 @@ void Renderer::renderStage(const Stage& stage, Canvas& canvas) {
   sweep();
 }
 
-void Renderer::drawElement(const Element& e, Canvas& canvas, const Transform& toDevice) {
-  filterScaleX_ = filterScaleY_ = 1;
+void Renderer::drawElement(const Element& e, Canvas& canvas, const Transform& toDevice,
+                           double filterScale) {
+  filterScaleX_ = filterScaleY_ = filterScale;
   ++frame_;
   drawTree(e, canvas, toDevice, 1, false);
+  sweep();
+}
+
+void Renderer::paintLook(const Element& e, Canvas& canvas, const Transform& toDevice,
+                         double alpha) {
+  for (const Art& art : e.def().art)
+    if (!art.hitOnly && art.states.contains(e.state())) drawArt(art, e, canvas, toDevice, alpha);
+}
+
+Rect Renderer::lookBounds(const Element& e, const Transform& toDevice) {
+  Rect r;
+  for (const Art& art : e.def().art)
+    if (!art.hitOnly && art.states.contains(e.state())) r = r.united(artBounds(art, e, toDevice));
+  return r;
+}
+
+double Renderer::filterReach(const Element& e, double filterScale) const {
+  double pad = 2;
+  for (const Filter& f : e.filters)
+    pad += kBlurPasses * std::max(f.blurX, f.blurY) * filterScale / 2 + 1;
+  return pad;
 }
 
 Canvas Renderer::drawToBitmap(const Element& e, int w, int h, const Transform& matrix) {
@@ -95,25 +117,13 @@ Canvas Renderer::drawToBitmap(const Element& e, int w, int h, const Transform& m
   return out;
 }
 
-bool Renderer::screenshot(const Stage& stage, const std::string& file, std::string& error, int w,
-                          int h) {
-  Canvas canvas(w, h);
-  if (!canvas.valid()) {
-    error = std::string("no memory for a picture: ") + SDL_GetError();
-    return false;
-  }
-  renderStage(stage, canvas);
-  return canvas.savePng(file, error);
-}
-
 void Renderer::drawTree(const Element& e, Canvas& c, const Transform& t, double alpha,
                         bool ownVisibility) {
   if (ownVisibility && !e.visible) return;
   if (alpha <= 1.0 / 512 || !t.invertible()) return;
 
   auto content = [&](Canvas& target, const Transform& tt, double a) {
-    for (const Art& art : e.def().art)
-      if (!art.hitOnly && art.states.contains(e.state())) drawArt(art, e, target, tt, a);
+    paintLook(e, target, tt, a);
     // A handler may change the tree only between frames, so holding the list is enough.
     for (const auto& child : e.children())
       if (child->visible)
@@ -422,9 +432,7 @@ Rect Renderer::artBounds(const Art& a, const Element& e, const Transform& t) {
 }
 
 Rect Renderer::deviceBounds(const Element& e, const Transform& t) {
-  Rect r;
-  for (const Art& art : e.def().art)
-    if (!art.hitOnly && art.states.contains(e.state())) r = r.united(artBounds(art, e, t));
+  Rect r = lookBounds(e, t);
   for (const auto& child : e.children())
     if (child->visible) r = r.united(deviceBounds(*child, t * child->localTransform()));
   return r;

@@ -2,8 +2,8 @@
 // Draws the element tree: the art of each element's current state, its children on top in
 // stacking order, with placement, alpha and filters carried down the tree.
 //
-// Everything is painted on the CPU into a Canvas, so the same code makes the window's frames,
-// the console's screenshots and off-screen bitmaps, with or without a display.
+// Everything is painted on the CPU into a Canvas: the looks the compositor keeps as textures,
+// filtered groups and off-screen bitmaps, with or without a display.
 
 #include <map>
 #include <memory>
@@ -33,16 +33,29 @@ class Renderer {
   // The whole stage, its design area stretched to fill the canvas exactly.
   void renderStage(const Stage& stage, Canvas& canvas);
   // `e` and its children through `toDevice`, leaving out the element's own placement and
-  // alpha but applying its filters (what drawing an element into a bitmap means).
-  void drawElement(const Element& e, Canvas& canvas, const Transform& toDevice);
+  // alpha but applying its filters (what drawing an element into a bitmap means). Filter sizes
+  // are in units of `filterScale` pixels.
+  void drawElement(const Element& e, Canvas& canvas, const Transform& toDevice,
+                   double filterScale = 1);
+  // The one place an element's own look (the art of its current state, without children or
+  // filters) is painted, through `toDevice`.
+  void paintLook(const Element& e, Canvas& canvas, const Transform& toDevice, double alpha = 1);
+  // Where paintLook would put ink, device pixels (empty when it draws nothing).
+  Rect lookBounds(const Element& e, const Transform& toDevice);
+  // Where `e` with its visible children would put ink, device pixels.
+  Rect treeBounds(const Element& e, const Transform& toDevice) { return deviceBounds(e, toDevice); }
+  // How far the filters of `e` reach past its ink, pixels.
+  double filterReach(const Element& e, double filterScale) const;
   // A new transparent bitmap of `w` x `h` pixels holding `e` drawn through `matrix`.
   Canvas drawToBitmap(const Element& e, int w, int h, const Transform& matrix);
-  // Renders the stage at `w` x `h` and writes it as a PNG.
-  bool screenshot(const Stage& stage, const std::string& file, std::string& error, int w = 800,
-                  int h = 480);
 
   // Frames drawn so far; caches drop what has not been used for a while.
   std::uint64_t frames() const { return frame_; }
+  // Counts a frame painted by other means (a compositor's looks), so the caches age.
+  void nextFrame() {
+    ++frame_;
+    sweep();
+  }
 
  private:
   struct TextLine {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/render/compositor.h"
 #include "platform/render/renderer.h"
 #include "tests/runtime/fixture.h"
 
@@ -220,7 +221,7 @@ TEST_F(RenderTest, ScreenshotWritesThePngOfTheFrame) {
       (std::filesystem::temp_directory_path() / ("mg_shot_" + std::to_string(::getpid()) + ".png"))
           .string();
   std::string error;
-  ASSERT_TRUE(renderer.screenshot(*stage, file, error)) << error;
+  ASSERT_TRUE(screenshot(*stage, file, error)) << error;
   SDL_Surface* s = IMG_Load(file.c_str());
   ASSERT_NE(s, nullptr) << IMG_GetError();
   EXPECT_EQ(s->w, 800);
@@ -235,7 +236,7 @@ TEST_F(RenderTest, ScreenshotWritesThePngOfTheFrame) {
   SDL_FreeSurface(argb);
   SDL_FreeSurface(s);
   std::filesystem::remove(file);
-  EXPECT_FALSE(renderer.screenshot(*stage, "/nonexistent-dir/x.png", error));
+  EXPECT_FALSE(screenshot(*stage, "/nonexistent-dir/x.png", error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
 }
 
