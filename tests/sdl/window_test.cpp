@@ -281,6 +281,8 @@ TEST_F(WindowTest, TheFrameRoundTheDesignAreaTakesNoTaps) {
 }
 
 TEST_F(WindowTest, ATouchRipplesWithoutTouchingTheGame) {
+  // The test steps the game's clock itself, so a slow machine cannot outrun the ripple.
+  window->steadyUs = [] { return std::int64_t{0}; };
   window->frame();
   std::uint64_t before = window->framesDrawn();
   double start = clock.nowMs();
@@ -313,6 +315,8 @@ TEST_F(WindowTest, ATouchRipplesWithoutTouchingTheGame) {
 TEST_F(WindowTest, AViewChangeCrossFadesOverThePreviousPicture) {
   std::string view = "hall";
   window->viewKey = [&view] { return view; };
+  std::int64_t steady = 0;
+  window->steadyUs = [&steady] { return steady; };
   window->frame();
   ASSERT_FALSE(window->presenting());
   // The game changes the view at once (here from a timer); only the picture eases into it.
@@ -320,7 +324,7 @@ TEST_F(WindowTest, AViewChangeCrossFadesOverThePreviousPicture) {
     view = "study";
     stage->root()->child("left")->visible = false;
   });
-  SDL_Delay(2);
+  steady += 2000;
   window->frame();
   EXPECT_TRUE(window->presenting());
   EXPECT_FALSE(stage->root()->child("left")->visible);
