@@ -67,7 +67,7 @@ bool GameWindow::open(std::string& error) {
   }
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  lastSteadyUs_ = nowSteadyUs();
+  lastCounter_ = SDL_GetPerformanceCounter();
   dirty_ = mustPresent_ = true;
   return true;
 }
@@ -236,12 +236,6 @@ void GameWindow::handle(const SDL_Event& ev) {
   }
 }
 
-std::int64_t GameWindow::nowSteadyUs() const {
-  if (steadyUs) return steadyUs();
-  return static_cast<std::int64_t>(double(SDL_GetPerformanceCounter()) * 1e6 /
-                                   double(SDL_GetPerformanceFrequency()));
-}
-
 bool GameWindow::frame() {
   SDL_Event ev;
   if (!started_) {
@@ -255,9 +249,10 @@ bool GameWindow::frame() {
   while (!lifecycle_.quitRequested() && SDL_PollEvent(&ev)) handle(ev);
   if (lifecycle_.quitRequested()) return false;
 
-  std::int64_t now = nowSteadyUs();
-  std::int64_t elapsedUs = now - lastSteadyUs_;
-  lastSteadyUs_ = now;
+  std::uint64_t now = SDL_GetPerformanceCounter();
+  std::int64_t elapsedUs = static_cast<std::int64_t>(double(now - lastCounter_) * 1e6 /
+                                                     double(SDL_GetPerformanceFrequency()));
+  lastCounter_ = now;
   bool moving = stage_.busy();
   std::int64_t due = clock_.nextTimerUs();
   clock_.advanceUs(std::clamp<std::int64_t>(elapsedUs, 0, kLongestStepUs));

@@ -64,9 +64,6 @@ class GameWindow {
   // Names the view on screen (room and open close-ups); a change cross-fades from the last
   // picture. Unset, views change as cuts.
   std::function<std::string()> viewKey;
-  // The machine's steady time in microseconds, whose passing each frame() hands to the game's
-  // clock. Unset, SDL's performance counter; a test sets its own to step the clock itself.
-  std::function<std::int64_t()> steadyUs;
 
   // Applies one event; the loop feeds what SDL queues, tests feed their own.
   void handle(const SDL_Event& ev);
@@ -89,7 +86,6 @@ class GameWindow {
   void pointerMove(Point p);
   void pointerUp(Point p);
   bool createRenderer();
-  std::int64_t nowSteadyUs() const;
   void resetRenderer();
   void draw();
   bool ensureTarget();
@@ -125,7 +121,7 @@ class GameWindow {
   bool mustPresent_ = true;     // the window needs its picture again (shown, exposed, resized)
   bool pointerInArea_ = false;  // the press began inside the design area
   bool hand_ = false;
-  std::int64_t lastSteadyUs_ = 0;
+  std::uint64_t lastCounter_ = 0;
   std::uint64_t drawn_ = 0;
   std::optional<std::int64_t> finger_;  // the finger that drives the pointer
   Point pointer_;
