@@ -112,6 +112,7 @@ class TileElement : public Behaviour {
       lockedFade(*this, *t, kFadeMs, 1, [this, n = p.tile] { pieceIn(n); });
       return;
     }
+    inventory::refuse(*this);
   }
 
   void NumberFun() {
@@ -123,6 +124,7 @@ class TileElement : public Behaviour {
   void FunCall(int k) {
     Element* t = tile(k);
     if (!t || self().state() != 2) return;
+    shell::Ads::of(*this).playSound("tile");
     const int states = tiles_.states > 0 ? tiles_.states : t->stateCount();
     t->gotoAndStop(t->state() % states + 1);
     NumberFunDone();
@@ -143,6 +145,7 @@ class TileElement : public Behaviour {
     owner->after(kOpenDelayMs, [owner] {
       showCloseUpDown(*owner, true);
       shell::Ads::of(*owner).EnabledFunc();
+      shell::Ads::of(*owner).playSound("unlock");
       owner->self().gotoAndPlay(4);
     });
   }

@@ -212,7 +212,9 @@ void Ads::loadbtn_fun() {
   loadFun();
   MyVar& mv = myVar(*this);
   mv.setFlag("monopen", true);
-  self().gotoAndStop(static_cast<int>(mv.num("lastFrame")));
+  // A saved game without a room view (its `lastFrame` lost to damage) goes on in the hall.
+  const int room = static_cast<int>(mv.num("lastFrame"));
+  self().gotoAndStop(roomView(room) ? room : 4);
 }
 
 void Ads::enterEnd() {
@@ -222,6 +224,8 @@ void Ads::enterEnd() {
   tInt.stop();
   gameStatus = true;
   if (SoundService* sound = stage().services().sound) sound->stopAll();
+  // Everything stops; the way out earns its tune.
+  playSound("fanfare");
   destroyAd();
   if (Element* t = el("total_txt")) t->text = std::to_string(score);
   armChild(el("again_btn"), PointerKind::Press, "playNow", &Ads::playNow);

@@ -166,6 +166,7 @@ void ItemTarget::tapped(const std::string& hit) {
   const Use* use = nullptr;
   if (step->uses.empty()) {
     if (!step->flag.empty()) v.setFlag(step->flag, true);
+    shell::Ads::of(*this).playSound("unlock");
   } else {
     for (const Use& u : step->uses)
       if (!v.flag(u.flag) && inventory::isSelected(*this, u.item)) {
@@ -191,6 +192,7 @@ void ItemTarget::tapped(const std::string& hit) {
 }
 
 void ItemTarget::refuse(const Step& step) {
+  inventory::refuse(*this);
   for (const std::string& name : step.refusal)
     if (Element* c = self().child(name)) c->gotoAndPlay(2);
 }

@@ -229,6 +229,9 @@ void Renderer::drawArt(const Art& a, const Element& e, Canvas& c, const Transfor
     case ShapeKind::Image:
       drawImage(a, e, c, t, alpha);
       break;
+    case ShapeKind::Svg:
+      drawSvg(a, e, c, t, alpha);
+      break;
   }
 }
 
@@ -360,11 +363,31 @@ void Renderer::drawImage(const Art& a, const Element& e, Canvas& c, const Transf
   c.draw(*pic, t * translate(a.x, a.y) * scaling(w / pic->width(), h / pic->height()), alpha);
 }
 
+void Renderer::drawSvg(const Art& a, const Element& e, Canvas& c, const Transform& t,
+                       double alpha) {
+  const SvgDocument* doc = e.stage().library().svg(a.file);
+  if (!doc) return;
+  // Rasterised at the size it covers on screen, so edges stay sharp at any window size.
+  int w = static_cast<int>(std::ceil(a.w * std::hypot(t.a, t.b)));
+  int h = static_cast<int>(std::ceil(a.h * std::hypot(t.c, t.d)));
+  if (w < 1 || h < 1) return;
+  std::string error;
+  const Canvas* pic = svgs_.get(*doc, a.group, {a.x, a.y, a.w, a.h}, w, h, frame_, error);
+  if (!pic) {
+    warnOnce(
+        "svg:" + a.file + "#" + a.group,
+        "cannot draw picture " + a.file + (a.group.empty() ? "" : "#" + a.group) + ": " + error);
+    return;
+  }
+  c.draw(*pic, t * translate(a.x, a.y) * scaling(a.w / pic->width(), a.h / pic->height()), alpha);
+}
+
 Rect Renderer::artBounds(const Art& a, const Element& e, const Transform& t) {
   double pad = a.stroke || a.kind == ShapeKind::Line ? a.strokeWidth / 2 + 1 : 0;
   Rect local;
   switch (a.kind) {
     case ShapeKind::Rect:
+    case ShapeKind::Svg:
       local = {a.x, a.y, a.w, a.h};
       break;
     case ShapeKind::Image: {
@@ -420,6 +443,7 @@ void Renderer::sweep() {
   if (frame_ % 60 != 0) return;
   std::erase_if(texts_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
   std::erase_if(layers_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
+  svgs_.sweep(frame_, 300);
 }
 
 }  // namespace mg::render

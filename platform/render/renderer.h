@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/canvas.h"
+#include "platform/render/svg.h"
 #include "runtime/element.h"
 #include "runtime/services.h"
 #include "runtime/stage.h"
@@ -88,6 +89,7 @@ class Renderer {
   void drawArt(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
   void drawText(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
   void drawImage(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
+  void drawSvg(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
   Rect deviceBounds(const Element& e, const Transform& t);
   Rect artBounds(const Art& a, const Element& e, const Transform& t);
 
@@ -105,6 +107,7 @@ class Renderer {
   std::map<std::tuple<std::string, int, bool>, CachedText> texts_;
   std::map<std::string, std::optional<Canvas>> pictures_;
   std::map<LayerKey, CachedLayer> layers_;
+  SvgPictures svgs_;
   std::map<std::string, bool> warned_;
   std::uint64_t frame_ = 0;
   double filterScaleX_ = 1, filterScaleY_ = 1;  // filter sizes are in design units

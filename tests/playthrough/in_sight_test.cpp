@@ -83,6 +83,7 @@ Rect localBox(const Art& a) {
   switch (a.kind) {
     case ShapeKind::Rect:
     case ShapeKind::Image:
+    case ShapeKind::Svg:
       return {a.x, a.y, a.w, a.h};
     case ShapeKind::Ellipse:
       return {a.x - a.w, a.y - a.h, 2 * a.w, 2 * a.h};
@@ -108,16 +109,20 @@ void paintOrder(const Element& e, double alpha, std::vector<Painted>& out) {
   for (const auto& c : e.children()) paintOrder(*c, alpha, out);
 }
 
+// Pictures are boxes to this check; these are light thrown over a clue, not paint over it.
+const std::set<std::string> kSeeThrough = {"TorchBeam"};
+
 bool opaque(const Painted& p) {
+  if (kSeeThrough.count(p.element->className())) return false;
   if (p.art->kind == ShapeKind::Text || p.art->kind == ShapeKind::Line) return false;
-  if (p.art->kind == ShapeKind::Image) return p.alpha >= 0.5;
+  if (p.art->kind == ShapeKind::Image || p.art->kind == ShapeKind::Svg) return p.alpha >= 0.5;
   return p.art->fill && p.art->fill->a * p.alpha >= 128;
 }
 
 // Solid enough to write on (a tinted tab counts).
 bool backing(const Painted& p) {
   if (p.art->kind == ShapeKind::Text || p.art->kind == ShapeKind::Line) return false;
-  if (p.art->kind == ShapeKind::Image) return p.alpha >= 0.25;
+  if (p.art->kind == ShapeKind::Image || p.art->kind == ShapeKind::Svg) return p.alpha >= 0.25;
   return p.art->fill && p.art->fill->a * p.alpha >= 64;
 }
 
@@ -191,7 +196,8 @@ TEST(InSight, CluesAndCaptionsAreDrawnInsideTheirCloseUpsAndNothingCoversThem) {
     // The close-up's frame: its biggest shape.
     Rect frame;
     for (const Painted& p : order)
-      if (p.element == &closeUp && p.art->kind == ShapeKind::Rect &&
+      if (p.element == &closeUp &&
+          (p.art->kind == ShapeKind::Rect || p.art->kind == ShapeKind::Svg) &&
           p.box.w * p.box.h > frame.w * frame.h)
         frame = p.box;
     if (!inside(ink, frame)) faults.insert(what + " runs out of its close-up");
