@@ -231,15 +231,18 @@ TEST_F(WindowTest, DrawsOnlyWhenThePictureChangesAndWaitsWhenIdle) {
 
 TEST_F(WindowTest, ALostRendererRepaintsEveryPicture) {
   window->frame();
-  const render::Compositor* c = window->compositor();
-  ASSERT_NE(c, nullptr);
-  std::uint64_t painted = c->looksPainted();
+  ASSERT_NE(window->compositor(), nullptr);
+  std::uint64_t painted = window->compositor()->looksPainted();
+  ASSERT_GT(painted, 0u);
+  // A lost device takes the renderer with it: a new renderer and compositor paint every look
+  // again.
   SDL_Event reset{};
   reset.type = SDL_RENDER_DEVICE_RESET;
   window->handle(reset);
   window->frame();
   EXPECT_EQ(window->framesDrawn(), 2u);
-  EXPECT_EQ(c->looksPainted(), 2 * painted);
+  ASSERT_NE(window->compositor(), nullptr);
+  EXPECT_EQ(window->compositor()->looksPainted(), painted);
   EXPECT_EQ(window->capture().color(2, 2), (Color{0x10, 0x20, 0x30, 255}));
 }
 
