@@ -25,7 +25,8 @@ class StderrLog : public LogSink {
 }  // namespace
 
 int runDesktop(const DesktopOptions& options, const Library& library, const Settings& settings) {
-  StderrLog log;
+  StderrLog terminal;
+  LogSink& log = options.log ? *options.log : terminal;
   Scheduler clock(game::kFrameRate);
   sdl::SdlLifecycle lifecycle;
   sdl::SdlUrls urls(log);
@@ -64,7 +65,10 @@ int runDesktop(const DesktopOptions& options, const Library& library, const Sett
     return 4;
   }
   game.start();
-  window.run();
+  if (options.keepRunning)
+    window.run([&] { return options.keepRunning(window, clock.nowMs()); });
+  else
+    window.run();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/inventory/inventory.h"
 #include "game/inventory/items.h"
+#include "game/inventory/use.h"
 #include "game/shell/ads.h"
 #include "game/state/myvar.h"
 #include "runtime/tween.h"
@@ -94,15 +95,16 @@ void CombinationTarget::w1_fun11() {
   shell::Ads& ads = shell::Ads::of(*this);
   MyVar& v = myVar(*this);
   if (c_.uses) {
-    if (!ads.inventory().isSelected(c_.uses)) return;
+    if (!ads.inventory().isSelected(c_.uses)) return inventory::refuse(*this);
     v.setFlag(c_.doneFlag, true);
-    ads.inventory().coomonremo();
+    inventory::useSelected(*this);
     ads.DisabledFunc();
     self().gotoAndStop(2);
     after(c_.stepMs, [this] { stepOn(); });
     return;
   }
   v.setFlag(c_.doneFlag, true);
+  ads.playSound("unlock");
   ads.DisabledFunc();
   Element& me = self();
   if (Element* star = me.child("star")) tweens().to(*star, kFadeMs, {{"alpha", 1}});

@@ -5,6 +5,8 @@
 //   if (!inventory::isSelected(*this, 25)) return;
 //   myVar(*this).setFlag("spoon_hit", true);
 //   inventory::useSelected(*this);
+//
+// Using an item sounds "use"; a place that finds the wrong item held calls `refuse`.
 
 #include "runtime/behaviour.h"
 
@@ -18,5 +20,8 @@ int selectedItem(const Behaviour& any);
 void useSelected(const Behaviour& any);
 // Keeps the selected item for another use: only clears the selection.
 void keepSelected(const Behaviour& any);
+// A held item tried where it does not fit: a soft "no" and a shake of its icon, and nothing
+// else. Nothing at all when no item is held.
+void refuse(const Behaviour& any);
 
 }  // namespace mg::game::inventory

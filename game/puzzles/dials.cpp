@@ -79,6 +79,7 @@ class DialLock : public Behaviour {
   void mcclick(Element& dial) {
     self().mouseEnabled = false;
     self().mouseChildren = false;
+    shell::Ads::of(*this).playSound("dial");
     const double to = std::round(dial.rotation() + dials_.step);
     tweens().to(dial, kTurnMs, {{"rotation", to}}, Ease::Linear, [this] { endFun(); });
   }
@@ -100,6 +101,7 @@ class DialLock : public Behaviour {
     for (const std::string& n : dials_.names) disarm(self().child(n), PointerKind::Tap, "mcclick");
     after(kOpenDelayMs, [this] {
       shell::Ads::of(*this).EnabledFunc();
+      shell::Ads::of(*this).playSound("unlock");
       self().gotoAndStop(4);
       myVar(*this).setFlag("rounddone", true);
     });

@@ -9,6 +9,7 @@
 #include "game/inventory/use.h"
 #include "game/puzzles/kit.h"
 #include "game/puzzles/stepping.h"
+#include "game/shell/ads.h"
 #include "game/state/myvar.h"
 #include "runtime/stage.h"
 #include "runtime/tween.h"
@@ -89,6 +90,7 @@ class Crank : public LockingBehaviour {
     double turn = angle < b->rotation() ? -kTurnStep : kTurnStep;
     b->setRotation(angle);
     hand->setRotation(hand->rotation() + turn);
+    shell::Ads::of(*this).playSound("ratchet");
     checkpoints(*hand);
   }
 
@@ -141,6 +143,7 @@ class Crank : public LockingBehaviour {
     stopListening();
     after(kSuccessDelayMs, [this] {
       unlockInput();
+      shell::Ads::of(*this).playSound("unlock");
       // Showing state 4 discards this crank: nothing of it is touched after.
       if (Element* box = self().parent()) box->gotoAndStop(4);
     });
@@ -204,7 +207,7 @@ class PinBox : public LockingBehaviour {
  private:
   void clickfun1() {
     if (self().state() != 2 || holdsLock()) return;
-    if (!inventory::isSelected(*this, 23)) return;
+    if (!inventory::isSelected(*this, 23)) return inventory::refuse(*this);
     myVar(*this).setFlag("pin_hit", true);
     inventory::useSelected(*this);
     lockInput();

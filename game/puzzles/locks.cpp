@@ -104,6 +104,7 @@ class NumberLock : public Behaviour {
     Element* w = wheel(static_cast<std::size_t>(k));
     if (!w) return;
     Fclip = w->name;
+    shell::Ads::of(*this).playSound("wheel");
     w->gotoAndStop(w->state() >= w->stateCount() ? 1 : w->state() + 1);
     if (row_.kind != LockKind::Rotation) NumberFunDone();
   }
@@ -111,6 +112,7 @@ class NumberLock : public Behaviour {
     if (!showsSolution()) return;
     MyVar& mv = myVar(*this);
     if (row_.kind == LockKind::Counter) {
+      if (!solved()) shell::Ads::of(*this).playSound("unlock");
       mv.setFlag(done_, true);
       return;
     }
@@ -127,6 +129,7 @@ class NumberLock : public Behaviour {
     after(row_.openDelayMs, [this] {
       showCloseUpDown(true);
       shell::Ads::of(*this).EnabledFunc();
+      shell::Ads::of(*this).playSound("unlock");
       self().gotoAndStop(states_.open);
     });
   }
@@ -202,7 +205,7 @@ class NumberLock : public Behaviour {
       }
       if (Element* star = self().child("star")) star->alpha = 0;
       arm("w1", "w1_fun", [this, placed] {
-        if (!inventory::isSelected(*this, use_.item)) return;
+        if (!inventory::isSelected(*this, use_.item)) return inventory::refuse(*this);
         myVar(*this).setFlag(placed, true);
         inventory::useSelected(*this);
         shell::Ads::of(*this).DisabledFunc();

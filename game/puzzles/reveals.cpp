@@ -24,6 +24,12 @@ void setFlag(const Behaviour& b, const char* name) {
   myVar(b).setFlag(name, true);
 }
 
+// A step of a reveal taken: recorded, and something opens with a sound.
+void reveal(const Behaviour& b, const char* name) {
+  setFlag(b, name);
+  shell::Ads::of(b).playSound("unlock");
+}
+
 // --- Staged machine ----------------------------------------------------------------------------
 
 // Four steps, each recorded; its last lights three lamps in the colours the colour lock wants.
@@ -84,13 +90,13 @@ class StagedMachine : public LockingBehaviour {
   void mcs() {
     if (self().state() != 1) return;
     self().gotoAndStop(2);
-    setFlag(*this, "click9");
+    reveal(*this, "click9");
   }
 
   void mcs1() {
     if (self().state() != 2 || holdsLock()) return;
     lockInput();
-    setFlag(*this, "click10");
+    reveal(*this, "click10");
     Element* star = self().child("star");
     if (!star) return radeFun2();
     tweens().to(*star, kFadeMs, {{"alpha", 1}}, Ease::Linear, [this] { radeFun2(); });
@@ -103,7 +109,8 @@ class StagedMachine : public LockingBehaviour {
   }
 
   void clickfun11() {
-    if (self().state() != 3 || !inventory::isSelected(*this, 43)) return;
+    if (self().state() != 3) return;
+    if (!inventory::isSelected(*this, 43)) return inventory::refuse(*this);
     setFlag(*this, "oil_hit");
     inventory::useSelected(*this);
     self().gotoAndStop(4);
@@ -112,13 +119,13 @@ class StagedMachine : public LockingBehaviour {
   void mc1s() {
     if (self().state() != 4) return;
     self().gotoAndPlay(5);
-    setFlag(*this, "click11");
+    reveal(*this, "click11");
   }
 
   void mc1s1() {
     if (self().state() != 12) return;
     self().gotoAndPlay("b2");
-    setFlag(*this, "click12");
+    reveal(*this, "click12");
   }
 
   // The lamps show, left to right, the colour lock's wheels the plan says this clue gives.
@@ -159,7 +166,7 @@ class MarkedTapReveal : public Behaviour {
   void mcs() {
     if (self().state() != 1) return;
     self().gotoAndStop(2);
-    setFlag(*this, "click21");
+    reveal(*this, "click21");
   }
 };
 
@@ -185,7 +192,7 @@ class KnifeReveal : public LockingBehaviour {
  private:
   void mcs() {
     if (self().state() != 1 || holdsLock()) return;
-    setFlag(*this, "click6");
+    reveal(*this, "click6");
     lockInput();
     if (Element* knife = self().child("knife")) tweens().to(*knife, kFadeMs, {{"alpha", 1}});
     Element* star = self().child("star");
@@ -229,7 +236,7 @@ class PieceTwoReveal : public LockingBehaviour {
  private:
   void mcs() {
     if (self().state() != 1) return;
-    setFlag(*this, "click7");
+    reveal(*this, "click7");
     lockInput();
     self().gotoAndPlay(2);
   }
@@ -254,6 +261,7 @@ class PourAnimation : public Behaviour {
  public:
   void pour(const std::string& liquid) {
     liquid_ = liquid;
+    shell::Ads::of(*this).playSound("pour");
     self().gotoAndPlay(2);
   }
 
@@ -309,12 +317,21 @@ class BottlePourTarget : public Behaviour {
       use("bottle1_hit", "d2", "red");
     } else if (inventory::isSelected(*this, 63)) {
       use("bottle2_hit", "d1", "green");
+    } else {
+      inventory::refuse(*this);
     }
   }
 
   void use(const char* hit, const char* animation, const char* liquid) {
     setFlag(*this, hit);
     inventory::useSelected(*this);
+    // The second bottle opens the target at once, with the bottle leaving the bar (and the clue
+    // page with it): a save taken during the pour must not hold both bottles gone and the
+    // target shut. The pour still plays before the target opens.
+    if (flag(*this, "bottle1_hit") && flag(*this, "bottle2_hit")) {
+      shell::Ads::of(*this).fields.call("cluefun1", {});
+      setFlag(*this, "bottles_hit");
+    }
     shell::Ads::of(*this).DisabledFunc();
     if (Element* d = self().child(animation))
       if (auto* pour = d->as<PourAnimation>()) return pour->pour(liquid);
@@ -322,9 +339,8 @@ class BottlePourTarget : public Behaviour {
   }
 
   void checkfun() {
-    if (!flag(*this, "bottle1_hit") || !flag(*this, "bottle2_hit")) return;
-    shell::Ads::of(*this).fields.call("cluefun1", {});
-    setFlag(*this, "bottles_hit");
+    if (!flag(*this, "bottles_hit") || self().state() != 1) return;
+    shell::Ads::of(*this).playSound("unlock");
     self().gotoAndPlay(2);
   }
 };

@@ -58,13 +58,18 @@ class SequencePanel : public Behaviour {
 
   void fun1() {
     for (const std::string& name : plan_.buttons.names)
-      if (Element* b = self().child(name))
+      if (Element* b = self().child(name)) {
+        // A button has two looks, untapped and tapped; it rests on the first until tapped
+        // rather than flickering between them as a many-state element would.
+        b->gotoAndStop(1);
         b->arm(PointerKind::Tap, "fun2", [this, name](const PointerEvent&) { fun2(name); });
+      }
   }
   void fun2(const std::string& name) {
     Element* b = self().child(name);
     if (!b) return;
     entry_.append(name);
+    shell::Ads::of(*this).playSound("press");
     log("str=" + entry_.text());
     pressed(*b);
     // A tap after the panel has opened (in its closing pause) changes nothing.
@@ -132,7 +137,10 @@ class SkullPanel : public SequencePanel {
   }
   void opened() override {
     for (int id : plan_.drops) shell::Ads::of(*this).inventory().removeItem(id);
-    after(kOpenMs, [this] { self().gotoAndStop(2); });
+    after(kOpenMs, [this] {
+      shell::Ads::of(*this).playSound("unlock");
+      self().gotoAndStop(2);
+    });
   }
 
   RewardSpots rewards_;
@@ -230,6 +238,7 @@ class EndingPanel : public SequencePanel {
   void mcc1() {
     if (!at(self().state(), "a6")) return;
     myVar(*this).setFlag(final_, true);
+    shell::Ads::of(*this).playSound("door");
     self().gotoAndPlay("b2");
   }
 
@@ -244,7 +253,7 @@ class EndingPanel : public SequencePanel {
   }
   void armUse(const char* control, const std::string& key, int k, std::function<void()> then) {
     armTap(*this, control, key, [this, k, then = std::move(then)] {
-      if (!inventory::isSelected(*this, use_[k].item)) return;
+      if (!inventory::isSelected(*this, use_[k].item)) return inventory::refuse(*this);
       for (const std::string& f : use_[k].sets) myVar(*this).setFlag(f, true);
       inventory::useSelected(*this);
       then();
@@ -257,7 +266,10 @@ class EndingPanel : public SequencePanel {
       if (Element* b = self().child(name)) b->filters.clear();
     });
   }
-  void opened() override { self().gotoAndPlay("b1"); }
+  void opened() override {
+    shell::Ads::of(*this).playSound("unlock");
+    self().gotoAndPlay("b1");
+  }
 
   std::shared_ptr<const plan::Plan> house_;
   plan::Action use_[2];

@@ -102,6 +102,7 @@ class SwapBox : public Behaviour {
       checkfun();
       return;
     }
+    inventory::refuse(*this);
   }
 
   void checkfun() {
@@ -185,6 +186,7 @@ class SwapBox : public Behaviour {
     for (int k = 1; k <= 4; ++k) disarm(piece(k), PointerKind::Tap, "fun1");
     shell::Ads::of(*this).inventory().removeItem(kGum);
     myVar(*this).setFlag("swap", true);
+    shell::Ads::of(*this).playSound("unlock");
     self().gotoAndStop(3);
   }
 
@@ -214,6 +216,7 @@ class SwapBox : public Behaviour {
     fm_[1] = b->state();
     b->filters = {glow()};
     shell::Ads::of(*this).DisabledFunc();
+    shell::Ads::of(*this).playSound("slide");
     const Point2 pa = home_[temp_ - 1], pb = home_[second_ - 1];
     tweens().to(*a, kSwapMs, {{"x", pb.x}, {"y", pb.y}}, Ease::Linear, [this] { endFun(); });
     tweens().to(*b, kSwapMs, {{"x", pa.x}, {"y", pa.y}}, Ease::Linear, [this] { endFun(); });

@@ -78,11 +78,13 @@ class TokenTarget : public Behaviour {
     shell::Ads& ads = shell::Ads::of(*this);
     ads.playSound("numtext");
     MyVar& mv = myVar(*this);
-    if (!inventory::isSelected(*this, kToken) || mv.num("IconCount") < 1) return;
+    if (!inventory::isSelected(*this, kToken)) return inventory::refuse(*this);
+    if (mv.num("IconCount") < 1) return;
     int k = 1;
     while (k <= kHits && mv.flag(hitFlag(k))) ++k;
     if (k > kHits || !paused()) return;
     mv.setFlag(hitFlag(k), true);
+    ads.playSound("whoosh");
     Element* b1 = self().child("b1");
     Element* w1 = self().child("w1");
     if (b1 && w1) {

@@ -166,6 +166,7 @@ void ItemTarget::tapped(const std::string& hit) {
   const Use* use = nullptr;
   if (step->uses.empty()) {
     if (!step->flag.empty()) v.setFlag(step->flag, true);
+    shell::Ads::of(*this).playSound("unlock");
   } else {
     for (const Use& u : step->uses)
       if (!v.flag(u.flag) && inventory::isSelected(*this, u.item)) {
@@ -177,6 +178,9 @@ void ItemTarget::tapped(const std::string& hit) {
       return;
     }
     v.setFlag(use->flag, true);
+    // The second of a pair completes the step at once, with the item leaving the bar: a save
+    // taken during its fade must not hold both halves in and the step still undone.
+    if (!step->flag.empty() && complete(*step)) v.setFlag(step->flag, true);
     bool removes =
         step->keep == Keep::Remove || (step->keep == Keep::Shared && v.flag(step->partner));
     if (removes)
@@ -188,6 +192,7 @@ void ItemTarget::tapped(const std::string& hit) {
 }
 
 void ItemTarget::refuse(const Step& step) {
+  inventory::refuse(*this);
   for (const std::string& name : step.refusal)
     if (Element* c = self().child(name)) c->gotoAndPlay(2);
 }

@@ -4,13 +4,20 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <system_error>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 namespace mg::sdl {
 
 namespace {
 
 constexpr int kChannels = 16;
+constexpr double kLoopSeconds = 16;
 
 double midi(double note) {
   return 440.0 * std::pow(2.0, (note - 69) / 12);
@@ -80,6 +87,34 @@ struct Track {
       add(i0 + k, gain * std::exp(-t / decay) * prev);
     }
   }
+  // Noise swelling in and out, smoothed by `smooth` (0 bright .. 1 dull): slides and air.
+  void swish(double start, double gain, double length, double smooth, std::uint32_t seed) {
+    size_t i0 = static_cast<size_t>(start * rate);
+    size_t n = static_cast<size_t>(length * rate);
+    double prev = 0;
+    for (size_t k = 0; k < n; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      double white = (seed >> 8) / double(1 << 24) * 2 - 1;
+      prev = smooth * prev + (1 - smooth) * white;
+      double env = std::sin(M_PI * double(k) / n);
+      add(i0 + k, gain * env * prev * 4);
+    }
+  }
+  // A hinge: a low tone wobbling in pitch, with the grain of many small sticks and slips.
+  void creak(double start, double length, double gain) {
+    size_t i0 = static_cast<size_t>(start * rate);
+    size_t n = static_cast<size_t>(length * rate);
+    double phase = 0;
+    for (size_t k = 0; k < n; ++k) {
+      double t = double(k) / rate;
+      double f = 180 + 60 * std::sin(2 * M_PI * 1.3 * t) + 40 * t;
+      phase += 2 * M_PI * f / rate;
+      double grain = 0.6 + 0.4 * std::sin(2 * M_PI * 23 * t);
+      double env = std::sin(M_PI * t / length);
+      double v = std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.3 * std::sin(3 * phase);
+      add(i0 + k, gain * env * grain * v);
+    }
+  }
   Pcm pcm(double peak) const {
     double top = 1e-9;
     for (double v : s) top = std::max(top, std::fabs(v));
@@ -98,7 +133,7 @@ struct Track {
 
 Pcm backgroundTune(int rate) {
   // Sixteen slow beats in A minor: Am, F, C, G under a sparse bell line.
-  Track t(rate, 16.0, true);
+  Track t(rate, kLoopSeconds, true);
   const double chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 55, 60}, {55, 59, 62}};
   for (int c = 0; c < 4; ++c) {
     for (double n : chords[c]) t.pad(c * 4.0, midi(n), 0.12, 4.6);
@@ -112,9 +147,8 @@ Pcm backgroundTune(int rate) {
 
 }  // namespace
 
-std::map<std::string, Pcm> synthesiseLibrary(int rate) {
+std::map<std::string, Pcm> synthesiseEffects(int rate) {
   std::map<std::string, Pcm> lib;
-  lib["bgSound"] = backgroundTune(rate);
   {  // "Button": the arrows, a soft wooden swish down
     Track t(rate, 0.18);
     t.glide(0, 620, 260, 0.8, 0.045, 0.18);
@@ -141,6 +175,102 @@ std::map<std::string, Pcm> synthesiseLibrary(int rate) {
     t.glide(0.02, 900, 850, 0.25, 0.03, 0.1);
     lib["numtext"] = t.pcm(0.55);
   }
+  {  // "wheel": a lock's number wheel snapping on one face, lighter than "numtext"
+    Track t(rate, 0.07);
+    t.noise(0, 0.7, 0.005, 0.025, 23);
+    t.glide(0.002, 3200, 2600, 0.4, 0.008, 0.03);
+    lib["wheel"] = t.pcm(0.45);
+  }
+  {  // "dial": a heavy dial turning a notch, a low grinding clunk
+    Track t(rate, 0.2);
+    t.swish(0, 0.5, 0.14, 0.85, 31);
+    t.glide(0.1, 260, 190, 0.8, 0.04, 0.1);
+    t.noise(0.1, 0.6, 0.01, 0.03, 37);
+    lib["dial"] = t.pcm(0.5);
+  }
+  {  // "press": a stone button pushed in, a dull thud with a click on top
+    Track t(rate, 0.14);
+    t.glide(0, 190, 120, 0.9, 0.05, 0.14);
+    t.noise(0, 0.4, 0.006, 0.02, 41);
+    lib["press"] = t.pcm(0.55);
+  }
+  {  // "ratchet": one tooth of a crank's ratchet, a tiny metal tick
+    Track t(rate, 0.05);
+    t.noise(0, 0.6, 0.003, 0.015, 43);
+    t.bell(0.001, 4200, 0.3, 0.006, 0.04);
+    lib["ratchet"] = t.pcm(0.35);
+  }
+  {  // "tile": a wooden tile turned a quarter, a hollow knock
+    Track t(rate, 0.12);
+    t.bell(0, 540, 0.8, 0.025, 0.12);
+    t.bell(0, 1180, 0.3, 0.012, 0.06);
+    t.noise(0, 0.3, 0.004, 0.015, 47);
+    lib["tile"] = t.pcm(0.5);
+  }
+  {  // "slide": two stone pieces sliding past each other
+    Track t(rate, 0.4);
+    t.swish(0, 0.4, 0.4, 0.9, 53);
+    t.glide(0.33, 150, 110, 0.5, 0.03, 0.07);
+    lib["slide"] = t.pcm(0.45);
+  }
+  {  // "pour": liquid poured into the basin, bubbles rising in pitch
+    Track t(rate, 0.9);
+    t.swish(0, 0.25, 0.9, 0.75, 59);
+    const double bubbles[] = {0.05, 0.16, 0.24, 0.37, 0.45, 0.56, 0.63, 0.74};
+    for (int i = 0; i < 8; ++i) t.glide(bubbles[i], 380 + 45 * i, 620 + 60 * i, 0.45, 0.02, 0.06);
+    lib["pour"] = t.pcm(0.45);
+  }
+  {  // "whoosh": a token thrown through the air
+    Track t(rate, 0.3);
+    t.swish(0, 0.8, 0.3, 0.55, 61);
+    t.glide(0, 900, 300, 0.15, 0.12, 0.3);
+    lib["whoosh"] = t.pcm(0.45);
+  }
+  {  // "use": an item set in its place, a soft wooden thunk
+    Track t(rate, 0.16);
+    t.glide(0, 330, 220, 0.8, 0.04, 0.16);
+    t.bell(0.01, midi(72), 0.25, 0.05, 0.15);
+    lib["use"] = t.pcm(0.5);
+  }
+  {  // "unlock": a lock or box springing open, a latch click and a low open fifth
+    Track t(rate, 0.6);
+    t.noise(0, 0.7, 0.006, 0.03, 67);
+    t.glide(0.01, 1400, 900, 0.35, 0.01, 0.04);
+    t.bell(0.06, midi(55), 0.5, 0.2, 0.54);
+    t.bell(0.14, midi(62), 0.5, 0.2, 0.46);
+    lib["unlock"] = t.pcm(0.55);
+  }
+  {  // "door": the way out, a long creak and the door swinging to
+    Track t(rate, 1.5);
+    t.creak(0, 1.1, 0.5);
+    t.glide(1.1, 120, 70, 1.0, 0.12, 0.4);
+    t.noise(1.1, 0.5, 0.03, 0.1, 71);
+    lib["door"] = t.pcm(0.55);
+  }
+  {  // "fanfare": the end screen, an A minor climb that lands on C major
+    Track t(rate, 2.2);
+    const double notes[] = {57, 60, 64, 69, 72, 76};
+    for (int i = 0; i < 6; ++i) t.bell(0.14 * i, midi(notes[i]), 0.45, 0.35, 1.0);
+    for (double n : {60, 64, 67, 72}) t.pad(0.9, midi(n), 0.12, 1.3);
+    t.bell(0.9, midi(79), 0.5, 0.5, 1.3);
+    lib["fanfare"] = t.pcm(0.5);
+  }
+  {  // "no": a held item that does not fit here, a soft low falling pair
+    Track t(rate, 0.24);
+    t.glide(0, 330, 300, 0.6, 0.05, 0.1);
+    t.glide(0.1, 262, 230, 0.6, 0.06, 0.14);
+    lib["no"] = t.pcm(0.35);
+  }
+  return lib;
+}
+
+Pcm synthesiseLoop(int rate) {
+  return backgroundTune(rate);
+}
+
+std::map<std::string, Pcm> synthesiseLibrary(int rate) {
+  std::map<std::string, Pcm> lib = synthesiseEffects(rate);
+  lib[kLoopName] = synthesiseLoop(rate);
   return lib;
 }
 
@@ -171,10 +301,39 @@ std::vector<std::uint8_t> wavFile(const Pcm& pcm) {
   return out;
 }
 
-MixerSound::MixerSound(LogSink& log) : log_(log) {
-  std::map<std::string, Pcm> lib = synthesiseLibrary();
-  for (const auto& [name, pcm] : lib) names_[name] = pcm.lengthMs();
+namespace {
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+extern "C" {
+typedef void (*AlsaErrorHandler)(const char*, int, const char*, int, const char*, ...);
+}
+void alsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA writes a dozen lines to the terminal when it finds no sound card; SDL already tells us
+// why the device did not open, and we log that once.
+void quietenAlsa() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!alsa) return;
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(alsaSaysNothing);
+    // Kept open: SDL loads the same library, whose handler this is.
+#endif
+}
+
+}  // namespace
+
+MixerSound::MixerSound(LogSink& log, bool loopInBackground) : log_(log) {
+  std::map<std::string, Pcm> effects = synthesiseEffects();
+  for (const auto& [name, pcm] : effects) names_[name] = pcm.lengthMs();
+  names_[kLoopName] = kLoopSeconds * 1000;
+
+  quietenAlsa();
   subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (subsystem_ && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {
     open_ = true;
@@ -184,18 +343,42 @@ MixerSound::MixerSound(LogSink& log) : log_(log) {
   }
   Mix_AllocateChannels(kChannels);
   channelSound_.assign(kChannels, "");
-  for (const auto& [name, pcm] : lib) {
-    std::vector<std::uint8_t> wav = wavFile(pcm);
-    Mix_Chunk* chunk =
-        Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-    if (!chunk)
-      log_.line("sound: cannot prepare '" + name + "': " + Mix_GetError());
-    else
-      chunks_[name] = chunk;
+  for (const auto& [name, pcm] : effects) addChunk(name, pcm);
+  if (!loopInBackground) return;
+  try {
+    loop_ = std::async(std::launch::async, [] { return synthesiseLoop(); });
+  } catch (const std::system_error&) {
+    // No threads here: the tune is made when it is first played.
   }
 }
 
+void MixerSound::addChunk(const std::string& name, const Pcm& pcm) {
+  std::vector<std::uint8_t> wav = wavFile(pcm);
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  if (!chunk)
+    log_.line("sound: cannot prepare '" + name + "': " + Mix_GetError());
+  else
+    chunks_[name] = chunk;
+}
+
+bool MixerSound::loopReady() const {
+  if (chunks_.count(kLoopName)) return true;
+  return loop_.valid() && loop_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+Mix_Chunk* MixerSound::chunkOf(const std::string& name) {
+  auto it = chunks_.find(name);
+  if (it != chunks_.end()) return it->second;
+  if (name != kLoopName) return nullptr;
+  // The worker has long finished by the time a game starts; if not, this waits for it.
+  addChunk(name, loop_.valid() ? loop_.get() : synthesiseLoop());
+  it = chunks_.find(name);
+  return it == chunks_.end() ? nullptr : it->second;
+}
+
 MixerSound::~MixerSound() {
+  if (loop_.valid()) loop_.wait();
   if (open_) {
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
@@ -210,10 +393,10 @@ void MixerSound::play(const std::string& name, int loops) {
     return;
   }
   if (!open_) return;
-  auto it = chunks_.find(name);
-  if (it == chunks_.end()) return;
+  Mix_Chunk* chunk = chunkOf(name);
+  if (!chunk) return;
   // The mixer counts repeats after the first playing.
-  int channel = Mix_PlayChannel(-1, it->second, std::max(loops, 1) - 1);
+  int channel = Mix_PlayChannel(-1, chunk, std::max(loops, 1) - 1);
   if (channel >= 0 && channel < static_cast<int>(channelSound_.size()))
     channelSound_[static_cast<size_t>(channel)] = name;
 }

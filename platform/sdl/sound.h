@@ -1,9 +1,12 @@
 #pragma once
-// Sound through SDL2_mixer. The five library sounds are made here at start-up, so the game
-// ships no sound files: a calm looping tune and four short effects, each its own voice.
-// Without a sound device the game runs silent and says so once in the log.
+// Sound through SDL2_mixer. The library sounds are made here, so the game ships no sound files:
+// a calm looping tune and short effects, each its own voice. The effects are made at start-up
+// (a few milliseconds); the tune, sixteen seconds of music, is made on a worker thread so the
+// first frame never waits for it. Without a sound device the game runs silent, says so once in
+// the log, and makes no tune at all.
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,14 +24,24 @@ struct Pcm {
   double lengthMs() const { return samples.size() * 1000.0 / rate; }
 };
 
-// The library: "bgSound", "Button", "button", "object", "numtext".
+inline constexpr const char* kLoopName = "bgSound";
+
+// Every effect: the arrows' "Button", the menus' "button", "object", "numtext", and the voices
+// of the puzzles, targets, ending and refusals ("wheel", "dial", "press", "ratchet", "tile",
+// "slide", "pour", "whoosh", "use", "unlock", "door", "fanfare", "no").
+std::map<std::string, Pcm> synthesiseEffects(int rate = 44100);
+// The background loop; its end runs on into its start.
+Pcm synthesiseLoop(int rate = 44100);
+// Both of the above under their names.
 std::map<std::string, Pcm> synthesiseLibrary(int rate = 44100);
 // A RIFF/WAVE file image of the samples, which SDL2_mixer reads from memory.
 std::vector<std::uint8_t> wavFile(const Pcm& pcm);
 
 class MixerSound : public SoundService {
  public:
-  explicit MixerSound(LogSink& log);
+  // `loopInBackground` false makes the tune when it is first played instead (a build without
+  // threads does that anyway).
+  explicit MixerSound(LogSink& log, bool loopInBackground = true);
   ~MixerSound() override;
   MixerSound(const MixerSound&) = delete;
   MixerSound& operator=(const MixerSound&) = delete;
@@ -39,14 +52,20 @@ class MixerSound : public SoundService {
   std::vector<std::string> playing() const override;
 
   bool audible() const { return open_; }
+  // The tune is made and ready to play at once.
+  bool loopReady() const;
 
  private:
+  Mix_Chunk* chunkOf(const std::string& name);
+  void addChunk(const std::string& name, const Pcm& pcm);
+
   LogSink& log_;
   bool subsystem_ = false;
   bool open_ = false;
   std::map<std::string, double> names_;  // library name -> length in ms
   std::map<std::string, Mix_Chunk*> chunks_;
   std::vector<std::string> channelSound_;  // what each mixer channel was last given
+  std::future<Pcm> loop_;                  // the tune on its way from the worker
 };
 
 }  // namespace mg::sdl

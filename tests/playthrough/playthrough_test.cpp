@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "game/plan/plan.h"
 #include "game/plan/progression.h"
@@ -23,7 +25,13 @@ struct Way {
   int continueEvery = 0;         // sent away, killed and continued after every that many visits
   bool wrongItemsFirst = false;  // a held item that does not fit is tried before each use
   bool onDisk = false;           // the saved game lives in the SQLite store, not in memory
+  std::set<std::string> silent;  // library sounds this way of playing never calls for
 };
+
+// The walkthrough never opens a menu, whose sound "button" is; and a player who tries no wrong
+// item never hears the refusal.
+const std::set<std::string> kNoMenu = {"button"};
+const std::set<std::string> kNoMenuNoRefusal = {"button", "no"};
 
 // Plays the whole walkthrough the given way.
 void playThrough(const Way& way) {
@@ -61,6 +69,14 @@ void playThrough(const Way& way) {
 
   player.settle(3000);
   EXPECT_EQ(player.get("Ads.label"), "finalpages");
+  // Every action has its voice: each sound of the library is heard on the way (in one run:
+  // a restart brings a new sound device, which has heard nothing yet).
+  const std::vector<std::string>& started = session.sound().started;
+  for (const auto& [name, ms] : console::soundLengthsMs()) {
+    if (way.continueEvery > 0) break;
+    const bool heard = std::find(started.begin(), started.end(), name) != started.end();
+    EXPECT_EQ(heard, way.silent.count(name) == 0) << name;
+  }
   for (int id : walkthrough.taken)
     for (const std::string& flag : plan.item(id)->taken)
       EXPECT_EQ(player.get("MyVar." + flag), "true") << "item " << id;
@@ -71,20 +87,20 @@ void playThrough(const Way& way) {
 }
 
 TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
-  playThrough({"playthrough.mgs"});
+  playThrough({"playthrough.mgs", 0, false, false, kNoMenuNoRefusal});
 }
 
 TEST(Playthrough, ItemsTriedWhereTheyDoNotFitChangeNothing) {
-  playThrough({"playthrough_wrong_items.mgs", 0, true});
+  playThrough({"playthrough_wrong_items.mgs", 0, true, false, kNoMenu});
 }
 
 TEST(Playthrough, AGameLeftAndContinuedAfterEveryVisitStillEnds) {
-  playThrough({"playthrough_continued.mgs", 1});
+  playThrough({"playthrough_continued.mgs", 1, false, false, {}});
 }
 
 // Every visit's progress goes through the SQLite file and back.
 TEST(Playthrough, AGameContinuedFromTheStoreOnDiskStillEnds) {
-  playThrough({"playthrough_on_disk.mgs", 1, false, true});
+  playThrough({"playthrough_on_disk.mgs", 1, false, true, {}});
 }
 
 }  // namespace

@@ -9,34 +9,15 @@
 #include <sstream>
 
 #include "platform/render/compositor.h"
+#include "tests/render/compare.h"
 #include "tests/runtime/fixture.h"
 #include "tools/console/console.h"
 
 namespace mg::render {
 namespace {
 
-struct Difference {
-  double mean = 0;    // over all channels, 0..255
-  double over16 = 0;  // share of pixels with a channel off by more than 16
-};
-
-Difference compare(const Canvas& a, const Canvas& b) {
-  Difference d;
-  if (a.width() != b.width() || a.height() != b.height()) return {255, 1};
-  double sum = 0;
-  long far = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      Color p = a.color(x, y), q = b.color(x, y);
-      int dr = std::abs(p.r - q.r), dg = std::abs(p.g - q.g), db = std::abs(p.b - q.b);
-      sum += dr + dg + db;
-      if (std::max({dr, dg, db}) > 16) ++far;
-    }
-  double n = double(a.width()) * a.height();
-  d.mean = sum / (3 * n);
-  d.over16 = far / n;
-  return d;
-}
+using testing::compare;
+using testing::Difference;
 
 // Each screen of the game, reached through the console as a player would.
 TEST(ComposedScreens, MatchTheScreensPaintedWhole) {

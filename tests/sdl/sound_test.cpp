@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "platform/headless/headless.h"
 #include "platform/sdl/sound.h"
+#include "tools/console/session.h"
 
 namespace mg::sdl {
 namespace {
@@ -17,29 +19,37 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-TEST(SoundLibrary, FiveDistinctSoundsOfSensibleLength) {
-  auto lib = synthesiseLibrary();
-  ASSERT_EQ(lib.size(), 5u);
-  struct Want {
-    const char* name;
-    double minMs, maxMs;
-  };
-  for (const Want& w :
-       {Want{"bgSound", 8000, 60000}, Want{"Button", 50, 600}, Want{"button", 50, 600},
-        Want{"object", 100, 1200}, Want{"numtext", 30, 600}}) {
-    ASSERT_TRUE(lib.count(w.name)) << w.name;
-    const Pcm& p = lib.at(w.name);
-    EXPECT_GE(p.lengthMs(), w.minMs) << w.name;
-    EXPECT_LE(p.lengthMs(), w.maxMs) << w.name;
-    int peak = 0;
-    for (auto s : p.samples) peak = std::max(peak, std::abs(int(s)));
-    EXPECT_GT(peak, 3000) << w.name << " is audible";
-    EXPECT_LT(peak, 32767) << w.name << " does not clip";
+// The console knows each sound by the length the synthesiser gives it: what it reports as
+// playing is what a player hears.
+TEST(SoundLibrary, EverySoundTheConsoleKnowsIsMadeAtItsLength) {
+  const auto lib = synthesiseLibrary();
+  const std::map<std::string, double> known = console::soundLengthsMs();
+  ASSERT_EQ(lib.size(), known.size());
+  for (const auto& [name, ms] : known) {
+    ASSERT_TRUE(lib.count(name)) << name;
+    EXPECT_NEAR(lib.at(name).lengthMs(), ms, 1) << name;
   }
-  // "Button" and "button" are two sounds, not one under two spellings.
-  EXPECT_NE(lib.at("Button").samples, lib.at("button").samples);
+}
+
+TEST(SoundLibrary, EverySoundIsAudibleUnclippedAndItsOwn) {
+  const auto lib = synthesiseLibrary();
+  for (const auto& [name, pcm] : lib) {
+    int peak = 0;
+    for (auto s : pcm.samples) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_GT(peak, 3000) << name << " is audible";
+    EXPECT_LT(peak, 32767) << name << " does not clip";
+    // Effects are short answers to a tap; only the loop is long.
+    if (name != kLoopName) {
+      EXPECT_LE(pcm.lengthMs(), 2500) << name;
+    }
+    for (const auto& [other, otherPcm] : lib) {
+      if (other < name) {
+        EXPECT_NE(pcm.samples, otherPcm.samples) << name << " sounds as " << other;
+      }
+    }
+  }
   // The loop's end meets its start: no jump bigger than the tune's own steps.
-  const auto& bg = lib.at("bgSound").samples;
+  const auto& bg = lib.at(kLoopName).samples;
   int seam = std::abs(int(bg.front()) - int(bg.back()));
   int steepest = 0;
   for (size_t i = 1; i < bg.size(); ++i)
@@ -83,14 +93,29 @@ TEST_F(MixerTest, LookupIsCaseSensitiveAndAMissingSoundIsALoggedNoOp) {
   EXPECT_EQ(log.lines.back(), "no sound named 'BUTTON'");
 
   // Effects sound together; the loop is one more voice.
-  sound.play("Button");
   sound.play("bgSound", 2147483647);
+  sound.play("button");
+  sound.play("Button");
   auto now = sound.playing();
   EXPECT_TRUE(contains(now, "button"));
   EXPECT_TRUE(contains(now, "Button"));
   EXPECT_TRUE(contains(now, "bgSound"));
   sound.stopAll();
   EXPECT_TRUE(sound.playing().empty());
+}
+
+// The tune is made beside the game; played before it is ready, the first playing waits for it.
+TEST_F(MixerTest, TheLoopPlaysWhetherMadeAheadOrWhenFirstPlayed) {
+  for (bool ahead : {true, false}) {
+    MixerSound sound(log, ahead);
+    ASSERT_TRUE(sound.audible());
+    if (!ahead) {
+      EXPECT_FALSE(sound.loopReady());
+    }
+    sound.play(kLoopName, 2147483647);
+    EXPECT_TRUE(sound.loopReady());
+    EXPECT_EQ(sound.playing(), std::vector<std::string>{kLoopName}) << "made ahead: " << ahead;
+  }
 }
 
 TEST_F(MixerTest, NoSoundDeviceMeansSilentPlayAndOneLogLine) {

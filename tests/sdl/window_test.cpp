@@ -5,8 +5,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
+
 #include "platform/sdl/window.h"
+#include "tests/render/compare.h"
 #include "tests/runtime/fixture.h"
+#include "tools/console/console.h"
 
 namespace mg::sdl {
 namespace {
@@ -226,15 +231,18 @@ TEST_F(WindowTest, DrawsOnlyWhenThePictureChangesAndWaitsWhenIdle) {
 
 TEST_F(WindowTest, ALostRendererRepaintsEveryPicture) {
   window->frame();
-  const render::Compositor* c = window->compositor();
-  ASSERT_NE(c, nullptr);
-  std::uint64_t painted = c->looksPainted();
+  ASSERT_NE(window->compositor(), nullptr);
+  std::uint64_t painted = window->compositor()->looksPainted();
+  ASSERT_GT(painted, 0u);
+  // A lost device takes the renderer with it: a new renderer and compositor paint every look
+  // again.
   SDL_Event reset{};
   reset.type = SDL_RENDER_DEVICE_RESET;
   window->handle(reset);
   window->frame();
   EXPECT_EQ(window->framesDrawn(), 2u);
-  EXPECT_EQ(c->looksPainted(), 2 * painted);
+  ASSERT_NE(window->compositor(), nullptr);
+  EXPECT_EQ(window->compositor()->looksPainted(), painted);
   EXPECT_EQ(window->capture().color(2, 2), (Color{0x10, 0x20, 0x30, 255}));
 }
 
@@ -331,6 +339,76 @@ TEST_F(WindowTest, AViewChangeCrossFadesOverThePreviousPicture) {
   }
   EXPECT_LE(clock.nowMs() - start, std::max(kFadeMs, kRippleMs) + 34);
   EXPECT_EQ(window->capture().color(320, 240), (Color{0x10, 0x20, 0x30, 255}));
+}
+
+}  // namespace
+}  // namespace mg::sdl
+
+namespace mg::sdl {
+namespace {
+
+// The game itself in a window: its screens against the headless screenshot of the same moment
+// (on GL when SDL_RENDER_DRIVER asks for it), and an idle room left alone.
+struct GameInWindow : ::testing::Test {
+  Library library;
+  std::unique_ptr<console::Session> session;
+  std::unique_ptr<console::Console> console;
+  SdlLifecycle lifecycle;
+  headless::StreamLog log{nullptr};
+  std::unique_ptr<GameWindow> window;
+
+  void SetUp() override {
+    LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+    ASSERT_TRUE(r.ok) << r.error;
+    session = std::make_unique<console::Session>(console::SessionOptions{}, library);
+    session->start();
+    console = std::make_unique<console::Console>(*session);
+    window = std::make_unique<GameWindow>(session->stage(), session->clock(), lifecycle, log);
+    std::string error;
+    ASSERT_TRUE(window->open(error)) << error;
+    if (const char* wanted = std::getenv("SDL_RENDER_DRIVER")) {
+      ASSERT_EQ(window->rendererName(), wanted);
+    }
+    ::testing::Test::RecordProperty("renderer", window->rendererName());
+  }
+  void play(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    ASSERT_EQ(console->run(in, out, err), console::Outcome::Ok) << err.str();
+  }
+};
+
+constexpr const char* kToTheHall = "wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\n";
+
+TEST_F(GameInWindow, ShowsWhatTheHeadlessScreenshotShows) {
+  for (const char* script :
+       {"wait 8300\n", "tap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n",
+        "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"}) {
+    play(script);
+    render::Canvas shown = window->capture();
+    render::Canvas headless =
+        render::composeOffscreen(session->stage(), shown.width(), shown.height());
+    render::testing::Difference d = render::testing::compare(shown, headless);
+    EXPECT_LT(d.mean, 1.0) << window->rendererName() << " after " << script;
+    EXPECT_LT(d.over16, 0.005) << window->rendererName() << " after " << script;
+  }
+}
+
+TEST_F(GameInWindow, AnIdleRoomDrawsOnlyWhenItsClockTicks) {
+  play(kToTheHall);
+  play("wait 3000\n");  // the room has settled: banner shown, arrows in place
+  window->frame();
+  std::uint64_t before = window->framesDrawn();
+  double start = session->clock().nowMs();
+  // Three seconds of the loop on the game's own clock, as the window's run() would pass them.
+  while (session->clock().nowMs() - start < 3000) {
+    SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
+    window->frame();
+  }
+  std::uint64_t drawn = window->framesDrawn() - before;
+  ::testing::Test::RecordProperty("frames in 3 s", static_cast<int>(drawn));
+  EXPECT_GE(drawn, 2u);  // the play clock's seconds do show
+  EXPECT_LE(drawn, 6u);  // its two one-second timers, and nothing in between
 }
 
 }  // namespace

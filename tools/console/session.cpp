@@ -3,7 +3,10 @@
 namespace mg::console {
 
 std::map<std::string, double> soundLengthsMs() {
-  return {{"bgSound", 16000}, {"Button", 180}, {"button", 140}, {"object", 450}, {"numtext", 120}};
+  return {{"bgSound", 16000}, {"Button", 180},   {"button", 140}, {"object", 450}, {"numtext", 120},
+          {"wheel", 70},      {"dial", 200},     {"press", 140},  {"ratchet", 50}, {"tile", 120},
+          {"slide", 400},     {"pour", 900},     {"whoosh", 300}, {"use", 160},    {"unlock", 600},
+          {"door", 1500},     {"fanfare", 2200}, {"no", 240}};
 }
 
 Session::Session(SessionOptions options, const Library& library)
@@ -44,6 +47,7 @@ void Session::bindDevices() {
   a.bind("interstitialReady", [this] { return Value(ads_->interstitialReady()); });
   a.bind("rewardedReady", [this] { return Value(ads_->rewardedReady()); });
   a.bind("rewardedShowing", [this] { return Value(ads_->rewardedShowing()); });
+  a.bind("requests", [this] { return Value(ads_->requests); });
   a.bind(
       "fail", [this] { return Value(ads_->failLoads); },
       [this](const Value& v) { ads_->failLoads = v.asBool(); });
