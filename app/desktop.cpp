@@ -65,7 +65,10 @@ int runDesktop(const DesktopOptions& options, const Library& library, const Sett
     return 4;
   }
   game.start();
-  window.run();
+  if (options.keepRunning)
+    window.run([&] { return options.keepRunning(window, clock.nowMs()); });
+  else
+    window.run();
   return 0;
 }
 

@@ -12,15 +12,23 @@
 #include "platform/sdl/device.h"
 #include "platform/sdl/sound.h"
 #include "platform/sdl/window.h"
+#include "platform/store/store_path.h"
 #include "platform/web/browser.h"
+#include "platform/web/save_copies.h"
 #include "platform/web/save_file.h"
 #include "runtime/content.h"
 
 namespace {
 
+// The game's log reaches the browser's console only when the address asks for it (`?log`).
 class ConsoleLog : public mg::LogSink {
  public:
-  void line(const std::string& text) override { std::cerr << text << "\n"; }
+  void line(const std::string& text) override {
+    if (on_) std::cerr << text << "\n";
+  }
+
+ private:
+  bool on_ = mg::web::loggingAsked();
 };
 
 // Everything the game runs on, alive for the page's lifetime (main() returns while it plays).
@@ -30,6 +38,7 @@ struct WebGame {
   mg::Scheduler clock{mg::game::kFrameRate};
   mg::sdl::SdlLifecycle lifecycle;
   mg::sdl::SdlUrls urls{log};
+  std::unique_ptr<mg::web::SaveCopies> copies;
   std::unique_ptr<mg::web::SaveFile> saved;
   mg::web::BrowserNetwork network;
   std::unique_ptr<mg::headless::SimulatedAds> ads;
@@ -61,6 +70,7 @@ void step() {
     web->watching = true;
   }
   if (web->window->framesDrawn() != drawn) mg::web::recordFrame(mg::web::nowMs() - started);
+  mg::web::showClock(web->clock.nowMs());
 }
 
 }  // namespace
@@ -73,8 +83,20 @@ int main() {
     return 3;
   }
   try {
-    web->saved = std::make_unique<mg::web::SaveFile>(mg::web::SaveFileOptions{
-        mg::web::kSaveDir, "morrowgate", &web->log, {}, [] { mg::web::persistSaves(); }});
+    // The newer of the two copies (IndexedDB's folder, the quick copy) is in the folder before
+    // the save file reads it; every save then reaches both.
+    web->copies = std::make_unique<mg::web::SaveCopies>(
+        std::string(mg::web::kSaveDir) + "/morrowgate.save", mg::web::pageStorage(), &web->log,
+        mg::store::utcStamp);
+    web->copies->restore();
+    auto saved = [] {
+      web->copies->record();
+      mg::web::persistSaves();
+    };
+    web->saved = std::make_unique<mg::web::SaveFile>(
+        mg::web::SaveFileOptions{mg::web::kSaveDir, "morrowgate", &web->log, {}, saved});
+    // A damaged file was set aside: both copies hear that there is no save now.
+    if (!web->saved->movedAside().empty()) saved();
     // No ad network or store is reachable from the page: adverts and rating are simulated.
     mg::Settings settings;
     web->ads = std::make_unique<mg::headless::SimulatedAds>(web->clock, settings);

@@ -200,7 +200,7 @@ struct LibraryLoader {
 
   // A picture from an SVG file under the content root, read and checked once per library.
   Art svgArt(const json& a) const {
-    allowOnly(a, {"shape", "states", "file", "group", "x", "y", "w", "h"});
+    allowOnly(a, {"shape", "states", "file", "group", "x", "y", "w", "h", "source"});
     Art out;
     out.kind = ShapeKind::Svg;
     out.states = range(a);
@@ -246,6 +246,15 @@ struct LibraryLoader {
     out.w = number(a, "w", box.w);
     out.h = number(a, "h", box.h);
     if (out.w <= 0 || out.h <= 0) fail("an svg's 'w' and 'h' must be above 0");
+    out.srcX = out.x;
+    out.srcY = out.y;
+    if (a.contains("source")) {
+      const json& from = a["source"];
+      if (!from.is_array() || from.size() != 2 || !from[0].is_number() || !from[1].is_number())
+        fail("'source' must be [x, y]");
+      out.srcX = sane(from[0].get<double>(), "source");
+      out.srcY = sane(from[1].get<double>(), "source");
+    }
     return out;
   }
 

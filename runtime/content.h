@@ -46,8 +46,10 @@ struct Art {
   TextAlign align = TextAlign::Left;
   std::string image;  // Image: file name under the content folder
   // Svg: the file under the content root ("art/..."), the group in it (empty: all of it), and
-  // in x, y, w, h the area of the picture it fills, the file's viewBox unless given.
+  // in x, y, w, h the area of the picture it fills, the file's viewBox unless given. The part
+  // of the picture drawn there starts at srcX, srcY (x, y unless given as "source").
   std::string file, group;
+  double srcX = 0, srcY = 0;
   bool hitOnly = false;  // an invisible hit area
 };
 

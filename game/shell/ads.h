@@ -95,6 +95,10 @@ class Ads : public Behaviour {
   void BgonFun();                           // the loop from its start, no questions asked
 
   // --- Screens --------------------------------------------------------------------------------
+  void play_fun();    // Play pressed: asks first over a game in progress
+  void newGameYes();  // the question's Yes: as Play
+  void newGameNo();   // the question's No: everything as it was
+  bool savedGameInProgress() const;
   void playNow1();         // Play: new game, instructions page
   void loadbtn_fun();      // Continue
   void nxtpage();          // Next: into "main"

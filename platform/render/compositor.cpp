@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::uint64_t kKeepFrames = 300;  // a look unused for five seconds goes
 constexpr int kMaxSide = 4096;              // larger looks are painted only where they show
+constexpr int kPageSide = 2048;             // an atlas page
+constexpr int kAtlasSide = 256;             // looks up to this size go on pages
 
 Transform translate(double x, double y) {
   return {1, 0, 0, 1, x, y};
@@ -46,29 +49,45 @@ bool showsOwnText(const Element& e) {
   return false;
 }
 
-// Uploads a premultiplied canvas as a texture with straight alpha, which every SDL renderer
-// (the software one included) blends the same way.
+}  // namespace
+
+namespace {
+
+// Textures hold straight alpha, which every SDL renderer (the software one included) blends the
+// same way. Writes `c` undone into `dst`, `pitch` pixels a row.
+void straightAlpha(const Canvas& c, std::uint32_t* dst, int pitch) {
+  // 255 * 2^16 / a, so undoing alpha is a multiply and a shift.
+  static const auto inverse = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t a = 1; a < 256; ++a) t[a] = (255u << 16) / a + 1;
+    return t;
+  }();
+  for (int y = 0; y < c.height(); ++y) {
+    const std::uint32_t* src = c.row(y);
+    std::uint32_t* out = dst + static_cast<ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < c.width(); ++x) {
+      std::uint32_t p = src[x], a = p >> 24;
+      if (a == 255 || a == 0) {
+        out[x] = a ? p : 0;
+        continue;
+      }
+      std::uint32_t k = inverse[a];
+      auto un = [k](std::uint32_t v) { return std::min(255u, (v * k + 32768) >> 16); };
+      out[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+    }
+  }
+}
+
 }  // namespace
 
 SDL_Texture* toTexture(SDL_Renderer* r, const Canvas& c) {
   SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                      c.width(), c.height());
   if (!t) return nullptr;
-  std::vector<std::uint32_t> straight(static_cast<size_t>(c.width()) * c.height());
-  for (int y = 0; y < c.height(); ++y) {
-    const std::uint32_t* src = c.row(y);
-    std::uint32_t* dst = &straight[static_cast<size_t>(y) * c.width()];
-    for (int x = 0; x < c.width(); ++x) {
-      std::uint32_t p = src[x], a = p >> 24;
-      if (a == 255 || a == 0) {
-        dst[x] = a ? p : 0;
-        continue;
-      }
-      auto un = [a](std::uint32_t v) { return std::min(255u, (v * 255 + a / 2) / a); };
-      dst[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
-    }
-  }
-  SDL_UpdateTexture(t, nullptr, straight.data(), c.width() * 4);
+  std::unique_ptr<std::uint32_t[]> straight(
+      new std::uint32_t[static_cast<size_t>(c.width()) * c.height()]);
+  straightAlpha(c, straight.get(), c.width());
+  SDL_UpdateTexture(t, nullptr, straight.get(), c.width() * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return t;
 }
@@ -101,18 +120,94 @@ Viewport fitDesign(int outW, int outH, double designW, double designH) {
 }
 
 Compositor::Compositor(SDL_Renderer* target, LogSink* log)
-    : target_(target), log_(log), painter_(log) {}
+    : target_(target), log_(log), painter_(log) {
+  // A GPU samples turned pictures smoothly for free; SDL's software renderer would turn each
+  // one through a filtered copy, several times the cost of the frame, so it samples the nearest
+  // pixel (a turned edge shows its steps there, within a pixel of the smooth one).
+  SDL_RendererInfo info{};
+  smoothTurns_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
+}
 
 Compositor::~Compositor() {
-  for (auto& [key, look] : looks_)
-    if (look.texture) SDL_DestroyTexture(look.texture);
+  dropTextures();
 }
 
 void Compositor::dropTextures() {
   for (auto& [key, look] : looks_)
-    if (look.texture) SDL_DestroyTexture(look.texture);
+    if (look.texture && look.page < 0) SDL_DestroyTexture(look.texture);
   looks_.clear();
+  for (Page& p : pages_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
+  pages_.clear();
   drawnValid_ = false;
+}
+
+std::size_t Compositor::atlasPages() const {
+  return static_cast<std::size_t>(
+      std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.texture; }));
+}
+
+void Compositor::place(Look& look, const Canvas& c) {
+  look.source = {0, 0, c.width(), c.height()};
+  if (c.width() <= kAtlasSide && c.height() <= kAtlasSide) {
+    // A free row on a page of the look's kind, a pixel of clear space on every side.
+    const int w = c.width() + 2, h = c.height() + 2;
+    Page* page = nullptr;
+    for (Page& p : pages_) {
+      if (!p.texture || p.linear != look.turned) continue;
+      if (p.x + w > kPageSide) {
+        p.x = 0;
+        p.y += p.rowH;
+        p.rowH = 0;
+      }
+      if (p.y + h <= kPageSide) {
+        page = &p;
+        break;
+      }
+    }
+    if (!page) {
+      Page fresh;
+      fresh.linear = look.turned;
+      fresh.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                        kPageSide, kPageSide);
+      if (fresh.texture) {
+        SDL_SetTextureBlendMode(fresh.texture, SDL_BLENDMODE_BLEND);
+        if (fresh.linear && smoothTurns_)
+          SDL_SetTextureScaleMode(fresh.texture, SDL_ScaleModeLinear);
+        auto slot =
+            std::find_if(pages_.begin(), pages_.end(), [](const Page& p) { return !p.texture; });
+        page = slot != pages_.end() ? &(*slot = fresh) : &pages_.emplace_back(fresh);
+      }
+    }
+    if (page) {
+      look.page = static_cast<int>(page - pages_.data());
+      look.texture = page->texture;
+      look.source = {page->x + 1, page->y + 1, c.width(), c.height()};
+      page->x += w;
+      page->rowH = std::max(page->rowH, h);
+      ++page->live;
+      // The picture with its clear border, so a smooth sample at its edge reads nothing else.
+      std::vector<std::uint32_t> framed(static_cast<size_t>(w) * h, 0);
+      straightAlpha(c, &framed[static_cast<size_t>(w) + 1], w);
+      SDL_Rect at{look.source.x - 1, look.source.y - 1, w, h};
+      SDL_UpdateTexture(look.texture, &at, framed.data(), w * 4);
+      return;
+    }
+  }
+  look.page = -1;
+  look.texture = toTexture(target_, c);
+  if (look.texture && look.turned && smoothTurns_)
+    SDL_SetTextureScaleMode(look.texture, SDL_ScaleModeLinear);
+}
+
+void Compositor::release(Look& look) {
+  if (look.page < 0) {
+    if (look.texture) SDL_DestroyTexture(look.texture);
+  } else if (Page& p = pages_[static_cast<size_t>(look.page)]; --p.live == 0) {
+    SDL_DestroyTexture(p.texture);
+    p = Page{};
+  }
+  look.texture = nullptr;
 }
 
 bool Compositor::prepare(const Stage& stage, int w, int h) {
@@ -173,7 +268,7 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
     painter_.drawElement(e, c, toCanvas, view_.scale);
   else
     painter_.paintLook(e, c, toCanvas);
-  look.texture = toTexture(target_, c);
+  place(look, c);
   ++painted_;
   if (!look.texture) {
     look.empty = true;
@@ -184,9 +279,17 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
 // An upright look, or one whose shape cannot be turned as a picture (a skew): painted through
 // the whole linear part of `t`, placed on whole pixels, its quarter-pixel offset painted in.
 Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool group,
-                                      std::string& key) {
+                                      std::string& key, Point& origin) {
   double ix = std::floor(t.tx), iy = std::floor(t.ty);
   double qx = std::round((t.tx - ix) * 4) / 4, qy = std::round((t.ty - iy) * 4) / 4;
+  if (group && e.children().empty()) {
+    // A filtered leaf (a blurred flake) lands on whole pixels, which its soft edge does not
+    // show: one picture serves every flake of its layer.
+    ix = std::round(t.tx);
+    iy = std::round(t.ty);
+    qx = qy = 0;
+  }
+  origin = {ix, iy};
   Transform local{t.a, t.b, t.c, t.d, qx, qy};
   key.clear();
   put(key, 'U');
@@ -246,6 +349,7 @@ Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, boo
   look.used = frame_;
   if (fresh) {
     look.serial = nextSerial_++;
+    look.turned = true;
     Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local);
     int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
     look.box = outward(b, margin);
@@ -265,11 +369,12 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
   const double sy = -sn * t.c + cs * t.d, skew = cs * t.c + sn * t.d;
   const bool upright = std::fabs(t.b) < 1e-9 && std::fabs(t.c) < 1e-9;
   if (upright || std::fabs(skew) > 1e-3 * std::max(sx, std::fabs(sy))) {
-    Look* look = this->upright(e, t, group, key_);
+    Point origin;
+    Look* look = this->upright(e, t, group, key_, origin);
     if (!look) return;
     q.look = look->serial;
-    q.x = static_cast<float>(std::floor(t.tx) + look->box.x);
-    q.y = static_cast<float>(std::floor(t.ty) + look->box.y);
+    q.x = static_cast<float>(origin.x + look->box.x);
+    q.y = static_cast<float>(origin.y + look->box.y);
     q.w = static_cast<float>(look->box.w);
     q.h = static_cast<float>(look->box.h);
   } else {
@@ -295,11 +400,11 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
 }
 
 void Compositor::draw() {
-  // Textures by serial for this frame's quads.
-  std::unordered_map<std::uint64_t, SDL_Texture*> bySerial;
+  // Looks by serial for this frame's quads.
+  std::unordered_map<std::uint64_t, const Look*> bySerial;
   bySerial.reserve(looks_.size());
   for (auto& [key, look] : looks_)
-    if (look.texture) bySerial.emplace(look.serial, look.texture);
+    if (look.texture) bySerial.emplace(look.serial, &look);
 
   // Outside the design area: a dark frame, with a thin warm edge round the picture.
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
@@ -318,14 +423,16 @@ void Compositor::draw() {
   for (const Quad& q : quads_) {
     auto it = bySerial.find(q.look);
     if (it == bySerial.end()) continue;
-    SDL_Texture* tex = it->second;
+    SDL_Texture* tex = it->second->texture;
+    const IntRect& s = it->second->source;
+    SDL_Rect src{s.x, s.y, s.w, s.h};
     SDL_SetTextureAlphaMod(tex, q.alpha);
     SDL_FRect dst{q.x, q.y, q.w, q.h};
     if (q.angle == 0 && !q.flipY) {
-      SDL_RenderCopyF(target_, tex, nullptr, &dst);
+      SDL_RenderCopyF(target_, tex, &src, &dst);
     } else {
       SDL_FPoint centre{q.cx, q.cy};
-      SDL_RenderCopyExF(target_, tex, nullptr, &dst, q.angle, &centre,
+      SDL_RenderCopyExF(target_, tex, &src, &dst, q.angle, &centre,
                         q.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     }
   }
@@ -338,7 +445,7 @@ void Compositor::sweep() {
   if (frame_ % 60 != 0) return;
   for (auto it = looks_.begin(); it != looks_.end();) {
     if (frame_ - it->second.used > kKeepFrames) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      release(it->second);
       it = looks_.erase(it);
     } else {
       ++it;

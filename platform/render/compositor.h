@@ -66,22 +66,37 @@ class Compositor {
   // Looks painted since the compositor was made (each costs CPU; the rest is GPU work).
   std::uint64_t looksPainted() const { return painted_; }
   std::size_t looksCached() const { return looks_.size(); }
+  std::size_t atlasPages() const;
   Renderer& painter() { return painter_; }
 
  private:
   struct Look {
     std::uint64_t serial = 0;
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // its own, or the atlas page it sits on
+    int page = -1;                   // which atlas page, or -1 for a texture of its own
+    IntRect source;                  // where on the texture
     IntRect box;         // pixels, from the element's whole-pixel origin (or the quad's corner)
     bool empty = false;  // nothing to show at this size
+    bool turned = false;
     std::uint64_t used = 0;
+  };
+  // Small looks share large textures, so a frame of many different small pictures draws from
+  // few textures (a renderer switching textures for every quad is slow on GL). Pages fill row
+  // by row and go when their last look has gone.
+  struct Page {
+    SDL_Texture* texture = nullptr;
+    bool linear = false;  // turned looks are sampled smoothly
+    int x = 0, y = 0, rowH = 0;
+    int live = 0;
   };
 
   void walk(const Element& e, const Transform& t, double alpha);
   void emit(const Element& e, const Transform& t, double alpha, bool group);
-  Look* upright(const Element& e, const Transform& t, bool group, std::string& key);
+  Look* upright(const Element& e, const Transform& t, bool group, std::string& key, Point& origin);
   Look* turned(const Element& e, double sx, double sy, bool group, std::string& key);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
+  void place(Look& look, const Canvas& picture);
+  void release(Look& look);
   void appendKey(std::string& key, const Element& e, bool group) const;
   void sweep();
 
@@ -90,8 +105,10 @@ class Compositor {
   Renderer painter_;
   Viewport view_;
   std::unordered_map<std::string, Look> looks_;
+  std::vector<Page> pages_;
   std::vector<Quad> quads_, drawn_;
   bool drawnValid_ = false;
+  bool smoothTurns_ = false;
   std::uint64_t nextSerial_ = 1, frame_ = 0, painted_ = 0;
   std::string key_;  // reused between looks
 };

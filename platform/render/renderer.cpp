@@ -372,7 +372,7 @@ void Renderer::drawSvg(const Art& a, const Element& e, Canvas& c, const Transfor
   int h = static_cast<int>(std::ceil(a.h * std::hypot(t.c, t.d)));
   if (w < 1 || h < 1) return;
   std::string error;
-  const Canvas* pic = svgs_.get(*doc, a.group, {a.x, a.y, a.w, a.h}, w, h, frame_, error);
+  const Canvas* pic = svgs_.get(*doc, a.group, {a.srcX, a.srcY, a.w, a.h}, w, h, frame_, error);
   if (!pic) {
     warnOnce(
         "svg:" + a.file + "#" + a.group,

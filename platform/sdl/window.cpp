@@ -61,9 +61,7 @@ bool GameWindow::open(std::string& error) {
   }
   // Frames are composed from cached pictures by SDL's renderer: its GPU back end where there
   // is one, its software one otherwise (SDL_RENDER_DRIVER picks).
-  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!sdlRenderer_) {
+  if (!createRenderer()) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
@@ -72,6 +70,22 @@ bool GameWindow::open(std::string& error) {
   lastCounter_ = SDL_GetPerformanceCounter();
   dirty_ = mustPresent_ = true;
   return true;
+}
+
+bool GameWindow::createRenderer() {
+  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
+  return sdlRenderer_ != nullptr;
+}
+
+void GameWindow::resetRenderer() {
+  // A lost device (a WebGL context lost and given back) took the GL renderer's own programs
+  // and buffers along with the textures: only a new renderer draws again.
+  compositor_.reset();
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  sdlRenderer_ = nullptr;
+  if (!createRenderer())
+    log_.line(std::string("cannot draw in the window again: ") + SDL_GetError());
 }
 
 namespace {
@@ -204,6 +218,7 @@ void GameWindow::handle(const SDL_Event& ev) {
       if (previous_) SDL_DestroyTexture(previous_);
       ring_ = previous_ = nullptr;
       fadeStartUs_ = -1;
+      if (ev.type == SDL_RENDER_DEVICE_RESET && window_) resetRenderer();
       dirty_ = mustPresent_ = true;
       break;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -261,8 +276,8 @@ int GameWindow::waitMs() const {
   return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 1000));
 }
 
-void GameWindow::run() {
-  while (frame()) {
+void GameWindow::run(const std::function<bool()>& more) {
+  while (frame() && (!more || more())) {
     int ms = waitMs();
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
   }

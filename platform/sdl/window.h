@@ -54,8 +54,8 @@ class GameWindow {
   bool open(std::string& error);
   // One step of the loop; false once the game has ended.
   bool frame();
-  // frame() until the game ends, waiting for input while nothing moves.
-  void run();
+  // frame() until the game ends (or `more` says stop), waiting for input while nothing moves.
+  void run(const std::function<bool()>& more = nullptr);
   // How long the loop may wait for input before the next frame is due, in ms.
   int waitMs() const;
 
@@ -85,6 +85,8 @@ class GameWindow {
   void pointerDown(Point p);
   void pointerMove(Point p);
   void pointerUp(Point p);
+  bool createRenderer();
+  void resetRenderer();
   void draw();
   bool ensureTarget();
   void drawPresentation();

@@ -206,6 +206,7 @@ TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
   EXPECT_EQ(lamp->art[0].x, -10);
   EXPECT_EQ(lamp->art[0].h, 60);
   EXPECT_EQ(lamp->art[1].w, 3);
+  EXPECT_EQ(lamp->art[1].srcX, 1);  // the part drawn is where it is drawn unless told
   ASSERT_NE(lib.svg("art/lamp.svg"), nullptr);
   EXPECT_TRUE(lib.svg("art/lamp.svg")->hasGroup("dark"));
 
@@ -223,6 +224,7 @@ TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
       {R"({"shape": "svg", "file": "art/../../lamp.svg"})", "reaches out of the content folder"},
       {R"({"shape": "svg", "file": "art/pipe.svg"})", "pipe.svg is not a regular file"},
       {R"({"shape": "svg", "file": "art"})", "art is not a regular file"},
+      {R"({"shape": "svg", "file": "art/lamp.svg", "source": [1]})", "'source' must be [x, y]"},
   };
   for (const auto& c : cases) {
     Library broken;

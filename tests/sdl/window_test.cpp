@@ -231,16 +231,28 @@ TEST_F(WindowTest, DrawsOnlyWhenThePictureChangesAndWaitsWhenIdle) {
 
 TEST_F(WindowTest, ALostRendererRepaintsEveryPicture) {
   window->frame();
-  const render::Compositor* c = window->compositor();
-  ASSERT_NE(c, nullptr);
-  std::uint64_t painted = c->looksPainted();
-  SDL_Event reset{};
-  reset.type = SDL_RENDER_DEVICE_RESET;
-  window->handle(reset);
-  window->frame();
-  EXPECT_EQ(window->framesDrawn(), 2u);
-  EXPECT_EQ(c->looksPainted(), 2 * painted);
-  EXPECT_EQ(window->capture().color(2, 2), (Color{0x10, 0x20, 0x30, 255}));
+  ASSERT_NE(window->compositor(), nullptr);
+  std::uint64_t painted = window->compositor()->looksPainted();
+  ASSERT_GT(painted, 0u);
+  struct Case {
+    Uint32 event;
+    std::uint64_t paintedAfter;  // what the compositor has painted once the frame is back
+  };
+  // Lost targets keep the compositor and paint its looks again; a lost device brings a new
+  // renderer and compositor, which paint everything afresh.
+  const Case cases[] = {{SDL_RENDER_TARGETS_RESET, 2 * painted},
+                        {SDL_RENDER_DEVICE_RESET, painted}};
+  std::uint64_t drawn = window->framesDrawn();
+  for (const Case& k : cases) {
+    SDL_Event reset{};
+    reset.type = k.event;
+    window->handle(reset);
+    window->frame();
+    EXPECT_EQ(window->framesDrawn(), ++drawn) << k.event;
+    ASSERT_NE(window->compositor(), nullptr);
+    EXPECT_EQ(window->compositor()->looksPainted(), k.paintedAfter) << k.event;
+    EXPECT_EQ(window->capture().color(2, 2), (Color{0x10, 0x20, 0x30, 255})) << k.event;
+  }
 }
 
 // A wide window: the design area 1280 x 480 fits at 1.0, with 240-pixel margins either side.
@@ -277,31 +289,31 @@ TEST_F(WindowTest, TheFrameRoundTheDesignAreaTakesNoTaps) {
   EXPECT_NE(margin, (Color{0x10, 0x20, 0x30, 255}));
 }
 
+// The presentation runs on the game's clock; frame() also adds the real time it took, so the
+// pictures are read with capture(), which moves no clock.
 TEST_F(WindowTest, ATouchRipplesWithoutTouchingTheGame) {
   window->frame();
-  std::uint64_t before = window->framesDrawn();
-  double start = clock.nowMs();
+  auto lightAroundTheFinger = [this] {
+    render::Canvas shown = window->capture();
+    int light = 0;
+    for (int x = 320 - 40; x < 320 + 40; ++x)
+      for (int y = 384 - 40; y < 384 + 40; ++y)
+        if (shown.color(x, y).r > 0xa0) ++light;
+    return light;
+  };
+  EXPECT_EQ(lightAroundTheFinger(), 0);
   mouse(SDL_MOUSEBUTTONDOWN, 320, 384);
   EXPECT_TRUE(window->presenting());
-  EXPECT_LE(window->waitMs(), 17);
-  window->frame();
-  render::Canvas shown = window->capture();
-  // The ring is drawn around the finger: light pixels where the grey half was plain.
-  int light = 0;
-  for (int x = 320 - 40; x < 320 + 40; ++x)
-    for (int y = 384 - 40; y < 384 + 40; ++y)
-      if (shown.color(x, y).r > 0xa0) ++light;
-  EXPECT_GT(light, 20);
+  EXPECT_LE(window->waitMs(), 17);  // frames keep coming while it plays
+  EXPECT_GT(lightAroundTheFinger(), 20);
   mouse(SDL_MOUSEBUTTONUP, 320, 384);
   EXPECT_EQ(leftTaps, 1);
-  // Frames come while it fades and stop when it is gone.
-  while (window->presenting() && clock.nowMs() - start < 1000) {
-    clock.advanceUs(16'667);
-    window->frame();
-  }
+  clock.advanceUs((kRippleMs - 50) * 1000);
+  EXPECT_TRUE(window->presenting());
+  clock.advanceUs(100'000);
+  window->frame();  // the frame that finds it over takes it away
   EXPECT_FALSE(window->presenting());
-  EXPECT_GT(window->framesDrawn(), before + 2);
-  EXPECT_GE(clock.nowMs() - start, kRippleMs);
+  EXPECT_EQ(lightAroundTheFinger(), 0);
   std::uint64_t settled = window->framesDrawn();
   window->frame();
   EXPECT_EQ(window->framesDrawn(), settled);
@@ -329,12 +341,9 @@ TEST_F(WindowTest, AViewChangeCrossFadesOverThePreviousPicture) {
   mouse(SDL_MOUSEBUTTONDOWN, 960, 384);
   mouse(SDL_MOUSEBUTTONUP, 960, 384);
   EXPECT_EQ(rightTaps, 1);
-  double start = clock.nowMs();
-  while (window->presenting() && clock.nowMs() - start < 1000) {
-    clock.advanceUs(16'667);
-    window->frame();
-  }
-  EXPECT_LE(clock.nowMs() - start, std::max(kFadeMs, kRippleMs) + 34);
+  clock.advanceUs(std::max(kFadeMs, kRippleMs) * 1000);
+  window->frame();
+  EXPECT_FALSE(window->presenting());
   EXPECT_EQ(window->capture().color(320, 240), (Color{0x10, 0x20, 0x30, 255}));
 }
 
@@ -344,37 +353,68 @@ TEST_F(WindowTest, AViewChangeCrossFadesOverThePreviousPicture) {
 namespace mg::sdl {
 namespace {
 
-// The game's own screens in a window (GL when SDL_RENDER_DRIVER asks for it) against the
-// headless screenshot of the same moment.
-TEST(WindowPicture, MatchesTheHeadlessScreenshot) {
+// The game itself in a window: its screens against the headless screenshot of the same moment
+// (on GL when SDL_RENDER_DRIVER asks for it), and an idle room left alone.
+struct GameInWindow : ::testing::Test {
   Library library;
-  LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
-  ASSERT_TRUE(r.ok) << r.error;
-  console::Session session(console::SessionOptions{}, library);
-  session.start();
-  console::Console console(session);
+  std::unique_ptr<console::Session> session;
+  std::unique_ptr<console::Console> console;
   SdlLifecycle lifecycle;
   headless::StreamLog log{nullptr};
-  GameWindow window(session.stage(), session.clock(), lifecycle, log);
-  std::string error;
-  ASSERT_TRUE(window.open(error)) << error;
-  if (const char* wanted = std::getenv("SDL_RENDER_DRIVER")) {
-    ASSERT_EQ(window.rendererName(), wanted);
+  std::unique_ptr<GameWindow> window;
+
+  void SetUp() override {
+    LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+    ASSERT_TRUE(r.ok) << r.error;
+    session = std::make_unique<console::Session>(console::SessionOptions{}, library);
+    session->start();
+    console = std::make_unique<console::Console>(*session);
+    window = std::make_unique<GameWindow>(session->stage(), session->clock(), lifecycle, log);
+    std::string error;
+    ASSERT_TRUE(window->open(error)) << error;
+    if (const char* wanted = std::getenv("SDL_RENDER_DRIVER")) {
+      ASSERT_EQ(window->rendererName(), wanted);
+    }
+    ::testing::Test::RecordProperty("renderer", window->rendererName());
   }
-  ::testing::Test::RecordProperty("renderer", window.rendererName());
+  void play(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    ASSERT_EQ(console->run(in, out, err), console::Outcome::Ok) << err.str();
+  }
+};
+
+constexpr const char* kToTheHall = "wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\n";
+
+TEST_F(GameInWindow, ShowsWhatTheHeadlessScreenshotShows) {
   for (const char* script :
        {"wait 8300\n", "tap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n",
         "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"}) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    ASSERT_EQ(console.run(in, out, err), console::Outcome::Ok) << err.str();
-    render::Canvas shown = window.capture();
+    play(script);
+    render::Canvas shown = window->capture();
     render::Canvas headless =
-        render::composeOffscreen(session.stage(), shown.width(), shown.height());
+        render::composeOffscreen(session->stage(), shown.width(), shown.height());
     render::testing::Difference d = render::testing::compare(shown, headless);
-    EXPECT_LT(d.mean, 1.0) << window.rendererName() << " after " << script;
-    EXPECT_LT(d.over16, 0.005) << window.rendererName() << " after " << script;
+    EXPECT_LT(d.mean, 1.0) << window->rendererName() << " after " << script;
+    EXPECT_LT(d.over16, 0.005) << window->rendererName() << " after " << script;
   }
+}
+
+TEST_F(GameInWindow, AnIdleRoomDrawsOnlyWhenItsClockTicks) {
+  play(kToTheHall);
+  play("wait 3000\n");  // the room has settled: banner shown, arrows in place
+  window->frame();
+  std::uint64_t before = window->framesDrawn();
+  double start = session->clock().nowMs();
+  // Three seconds of the loop on the game's own clock, as the window's run() would pass them.
+  while (session->clock().nowMs() - start < 3000) {
+    SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
+    window->frame();
+  }
+  std::uint64_t drawn = window->framesDrawn() - before;
+  ::testing::Test::RecordProperty("frames in 3 s", static_cast<int>(drawn));
+  EXPECT_GE(drawn, 2u);  // the play clock's seconds do show
+  EXPECT_LE(drawn, 6u);  // its two one-second timers, and nothing in between
 }
 
 }  // namespace
