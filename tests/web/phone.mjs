@@ -94,7 +94,11 @@ async function phone(shape, profile) {
   return p;
 }
 
-const toPage = (shape, [x, y]) => [x * shape.width / design.w, y * shape.height / design.h];
+// The design area is fitted whole and centred: a design point on the page, in CSS pixels.
+function toPage(shape, [x, y]) {
+  const scale = Math.min(shape.width / design.w, shape.height / design.h);
+  return [(shape.width - design.w * scale) / 2 + x * scale, (shape.height - design.h * scale) / 2 + y * scale];
+}
 const tap = (p, spot) => p.page.touchscreen.tap(...toPage(p.shape, spot));
 const gameMs = (p) => p.page.evaluate(() => (window.Module && Module.mgGameMs) || 0);
 // Waits `ms` of game time (from now, or until the clock reads `at`); the real-time timeout is
