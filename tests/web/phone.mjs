@@ -211,6 +211,28 @@ async function shapes_() {
   }
 }
 
+// --- A camera cutout and rounded corners: the canvas keeps to the safe area --------------------
+async function safeArea() {
+  const shape = shapes[0];
+  const p = await phone(shape);
+  p.page = await p.context.newPage();
+  const insets = { top: 0, left: 44, right: 30, bottom: 20 };
+  const cdp = await p.context.newCDPSession(p.page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  await p.page.goto(url);
+  await firstFrame(p);
+  await waitGame(p, 500);
+  const box = await p.page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height, pw: c.width, ph: c.height };
+  });
+  const w = shape.width - insets.left - insets.right, h = shape.height - insets.top - insets.bottom;
+  check(box.x === insets.left && box.y === insets.top && box.w === w && box.h === h &&
+    box.pw === w * 2 && box.ph === h * 2, `the canvas keeps inside the safe area (${JSON.stringify(box)})`);
+  await p.page.screenshot({ path: join(outDir, 'safe-area.png') });
+  await p.context.close();
+}
+
 // --- The wire: first visit, second visit, the installable app ---------------------------------
 async function wire() {
   const profile = join(outDir, 'profile');
@@ -489,7 +511,7 @@ async function durability() {
 }
 
 const only = process.env.MORROWGATE_WEB_ONLY;
-const parts = { shapes: shapes_, wire, slowLine, playing, damaged, durability };
+const parts = { shapes: shapes_, safeArea, wire, slowLine, playing, damaged, durability };
 try {
   for (const [name, part] of Object.entries(parts)) {
     if (only && !only.split(',').includes(name)) continue;
