@@ -40,6 +40,9 @@ class Renderer {
   bool screenshot(const Stage& stage, const std::string& file, std::string& error, int w = 800,
                   int h = 480);
 
+  // False leaves every text out: what lies behind the words, for measuring their contrast.
+  bool texts = true;
+
   // Frames drawn so far; caches drop what has not been used for a while.
   std::uint64_t frames() const { return frame_; }
 

@@ -13,8 +13,10 @@ namespace mg::playthrough {
 namespace {
 
 constexpr double kBarPage = 347;
-constexpr double kBarTop = 90;       // the first slot of a page
-constexpr double kSmallestTap = 40;  // design units, about 7.5 mm across a phone held sideways
+constexpr double kBarTop = 90;  // the first slot of a page
+// Design units: 44 CSS pixels, what phone makers ask of a control, on a 412-pixel-tall phone
+// held sideways.
+constexpr double kSmallestTap = 52;
 constexpr double kPi = 3.14159265358979323846;
 
 bool shown(const Element& e) {
@@ -97,7 +99,10 @@ void Player::settle(int atLeastMs) {
   for (int i = 0; i < 300 && !failed(); ++i) {
     Element* brk = stage.root()->child("nMc");
     const bool adBreak = brk && brk->label() == "adv";
-    if (stage.inputEnabled() && !adBreak) return;
+    if (stage.inputEnabled() && !adBreak) {
+      if (onScreen) onScreen(doing_);
+      return;
+    }
     waitMs(100);
   }
   fail("input stayed locked for half a minute");
@@ -115,11 +120,10 @@ bool Player::tap(Element* e, const std::string& what) {
     return false;
   }
   // On a phone the design area spans a hand's width: smaller than this, a finger misses.
-  if (const Rect r = e->hitBounds(); std::min(r.w, r.h) < kSmallestTap) {
-    fail(what + " (" + e->path() + ") is too small for a finger: " + formatReal(r.w) + " x " +
-         formatReal(r.h));
-    return false;
-  }
+  if (const Rect r = e->hitBounds(); std::min(r.w, r.h) < kSmallestTap)
+    smallControls_.insert(e->className() + " " + e->name + " (" + e->path() +
+                          ") is too small for a finger: " + formatReal(r.w) + " x " +
+                          formatReal(r.h));
   // Aim by name where the name leads back to this element, else at the point itself.
   const std::string path = e->path();
   const std::string below = path.substr(path.find('.') + 1);
