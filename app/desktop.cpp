@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "app/view.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/network/linux_network.h"
@@ -56,6 +57,7 @@ int runDesktop(const DesktopOptions& options, const Library& library, const Sett
   game::Game game(library, clock, services);
   sdl::GameWindow window(game.stage(), clock, lifecycle, log, wo);
   window.beforeFrame = [&network] { network.poll(); };
+  window.viewKey = [&game] { return viewOf(game); };
   std::string error;
   if (!window.open(error)) {
     std::cerr << "morrowgate: " << error
@@ -63,7 +65,10 @@ int runDesktop(const DesktopOptions& options, const Library& library, const Sett
     return 4;
   }
   game.start();
-  window.run();
+  if (options.keepRunning)
+    window.run([&] { return options.keepRunning(window, clock.nowMs()); });
+  else
+    window.run();
   return 0;
 }
 

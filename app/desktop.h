@@ -1,10 +1,15 @@
 #pragma once
 // The game in a desktop window, on the SDL services.
 
+#include <functional>
 #include <string>
 
 #include "runtime/content.h"
 #include "runtime/services.h"
+
+namespace mg::sdl {
+class GameWindow;
+}
 
 namespace mg::app {
 
@@ -12,6 +17,9 @@ struct DesktopOptions {
   std::string storeDir;
   LogSink* log = nullptr;  // where the game's log goes; the terminal when null
   int width = 1280, height = 768;
+  // Asked after every step of the loop with the game's time in ms; false ends the run (the
+  // benchmarks time a window this way). Unset, the game runs until the player closes it.
+  std::function<bool(const sdl::GameWindow&, double nowMs)> keepRunning;
 };
 
 // Runs until the player closes the window; the exit status for main().

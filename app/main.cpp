@@ -1,5 +1,6 @@
 // morrowgate: starts the game in a window, or headless under the automation console.
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -8,7 +9,7 @@
 
 #include "app/desktop.h"
 #include "app/log_file.h"
-#include "platform/render/renderer.h"
+#include "platform/render/compositor.h"
 #include "platform/store/sqlite_store.h"
 #include "runtime/content.h"
 #include "tools/console/console.h"
@@ -34,8 +35,10 @@ void usage(std::ostream& out) {
   out << "usage: morrowgate [FLAG...]\n"
          "flags:\n"
          "  --headless         no window: run the automation console on the game (needs --script)\n"
-         "  --script FILE|-    console commands to run, one a line; - reads standard input\n"
-         "  --store DIR        keep the saved game in DIR/morrowgate.db (and the log in DIR)\n"
+         "  --script FILE|-    console commands to run, one a line; - reads standard input;\n"
+         "                     `wait MS` takes at most "
+      << mg::formatReal(mg::console::kMaxWaitMs) << " ms (one virtual hour) a line\n"
+      << "  --store DIR        keep the saved game in DIR/morrowgate.db (and the log in DIR)\n"
          "  --settings FILE    read settings from FILE, one 'key = value' a line\n"
          "  --content DIR      load the game's element library from DIR\n"
          "  --verbose          write the game's log to the terminal too\n"
@@ -63,7 +66,8 @@ bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& into) {
-      if (i + 1 >= argc) {
+      // An empty value would quietly mean "none" (a store in memory, no settings).
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         std::cerr << "morrowgate: " << a << " needs a value\n";
         return false;
       }
@@ -94,6 +98,14 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
+// A folder opens as a stream that reads nothing: it would run as an empty file.
+bool isFolder(const std::string& path, const char* flag) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec)) return false;
+  std::cerr << "morrowgate: " << flag << " " << path << " is a folder, not a file\n";
+  return true;
+}
+
 std::string contentDir(const Options& o) {
   if (!o.contentDir.empty()) return o.contentDir;
   if (const char* env = std::getenv("MORROWGATE_CONTENT")) return env;
@@ -108,6 +120,7 @@ int runHeadless(const Options& o, const mg::Library& library, const mg::Settings
   std::ifstream file;
   std::istream* in = &std::cin;
   if (o.script != "-") {
+    if (isFolder(o.script, "--script")) return 2;
     file.open(o.script);
     if (!file) {
       std::cerr << "morrowgate: cannot read script " << o.script << "\n";
@@ -129,10 +142,10 @@ int runHeadless(const Options& o, const mg::Library& library, const mg::Settings
   mg::console::Session session(so, library);
   session.start();
   mg::console::Console console(session);
-  // Screenshots paint the current stage on a software surface: no display needed.
-  mg::render::Renderer renderer(&session.log());
+  // Screenshots compose the current stage as the window does, on a software surface: no
+  // display needed.
   console.screenshot = [&](const std::string& file, std::string& error) {
-    return renderer.screenshot(session.stage(), file, error);
+    return mg::render::screenshot(session.stage(), file, error, 800, 480, &session.log());
   };
   return static_cast<int>(console.run(*in, std::cout, std::cerr));
 }
@@ -151,6 +164,7 @@ int main(int argc, char** argv) {
   }
   mg::Settings settings;
   if (!o.settingsFile.empty()) {
+    if (isFolder(o.settingsFile, "--settings")) return 2;
     std::ifstream in(o.settingsFile);
     if (!in) {
       std::cerr << "morrowgate: cannot read settings " << o.settingsFile << "\n";

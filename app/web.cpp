@@ -6,20 +6,29 @@
 #include <iostream>
 #include <memory>
 
+#include "app/view.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/device.h"
 #include "platform/sdl/sound.h"
 #include "platform/sdl/window.h"
+#include "platform/store/store_path.h"
 #include "platform/web/browser.h"
+#include "platform/web/save_copies.h"
 #include "platform/web/save_file.h"
 #include "runtime/content.h"
 
 namespace {
 
+// The game's log reaches the browser's console only when the address asks for it (`?log`).
 class ConsoleLog : public mg::LogSink {
  public:
-  void line(const std::string& text) override { std::cerr << text << "\n"; }
+  void line(const std::string& text) override {
+    if (on_) std::cerr << text << "\n";
+  }
+
+ private:
+  bool on_ = mg::web::loggingAsked();
 };
 
 // Everything the game runs on, alive for the page's lifetime (main() returns while it plays).
@@ -29,6 +38,7 @@ struct WebGame {
   mg::Scheduler clock{mg::game::kFrameRate};
   mg::sdl::SdlLifecycle lifecycle;
   mg::sdl::SdlUrls urls{log};
+  std::unique_ptr<mg::web::SaveCopies> copies;
   std::unique_ptr<mg::web::SaveFile> saved;
   mg::web::BrowserNetwork network;
   std::unique_ptr<mg::headless::SimulatedAds> ads;
@@ -60,6 +70,7 @@ void step() {
     web->watching = true;
   }
   if (web->window->framesDrawn() != drawn) mg::web::recordFrame(mg::web::nowMs() - started);
+  mg::web::showClock(web->clock.nowMs());
 }
 
 }  // namespace
@@ -72,8 +83,20 @@ int main() {
     return 3;
   }
   try {
-    web->saved = std::make_unique<mg::web::SaveFile>(mg::web::SaveFileOptions{
-        mg::web::kSaveDir, "morrowgate", &web->log, {}, [] { mg::web::persistSaves(); }});
+    // The newer of the two copies (IndexedDB's folder, the quick copy) is in the folder before
+    // the save file reads it; every save then reaches both.
+    web->copies = std::make_unique<mg::web::SaveCopies>(
+        std::string(mg::web::kSaveDir) + "/morrowgate.save", mg::web::pageStorage(), &web->log,
+        mg::store::utcStamp);
+    web->copies->restore();
+    auto saved = [] {
+      web->copies->record();
+      mg::web::persistSaves();
+    };
+    web->saved = std::make_unique<mg::web::SaveFile>(
+        mg::web::SaveFileOptions{mg::web::kSaveDir, "morrowgate", &web->log, {}, saved});
+    // A damaged file was set aside: both copies hear that there is no save now.
+    if (!web->saved->movedAside().empty()) saved();
     // No ad network or store is reachable from the page: adverts and rating are simulated.
     mg::Settings settings;
     web->ads = std::make_unique<mg::headless::SimulatedAds>(web->clock, settings);
@@ -99,6 +122,7 @@ int main() {
     web->window = std::make_unique<mg::sdl::GameWindow>(web->game->stage(), web->clock,
                                                         web->lifecycle, web->log, wo);
     web->window->beforeFrame = [] { web->network.poll(); };
+    web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     mg::web::preparePage();
     std::string error;
     if (!web->window->open(error)) {

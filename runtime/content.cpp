@@ -30,6 +30,11 @@ std::optional<int> ClassDef::stateOf(const std::string& label) const {
   return it->second;
 }
 
+const SvgDocument* Library::svg(const std::string& file) const {
+  auto it = svgs.find(file);
+  return it == svgs.end() ? nullptr : it->second.get();
+}
+
 const ClassDef* Library::find(const std::string& name) const {
   auto it = classes_.find(name);
   return it == classes_.end() ? nullptr : &it->second;
@@ -52,7 +57,8 @@ struct ContentError {
 
 struct LibraryLoader {
   std::string file;
-  std::string where;  // "class 'X'" or "class 'X': child 'Y'"
+  Library* lib = nullptr;  // the library being filled, for the pictures it has read
+  std::string where;       // "class 'X'" or "class 'X': child 'Y'"
 
   [[noreturn]] void fail(const std::string& what) const {
     throw ContentError{file + ": " + (where.empty() ? "" : where + ": ") + what};
@@ -129,10 +135,11 @@ struct LibraryLoader {
 
   Art art(const json& a) const {
     if (!a.is_object()) fail("each art item must be an object");
+    std::string shape = text(a, "shape");
+    if (shape == "svg") return svgArt(a);
     allowOnly(a, {"shape", "states", "x", "y", "w", "h", "r", "points", "fill", "stroke", "width",
                   "text", "dynamic", "size", "bold", "align", "image", "hitOnly"});
     Art out;
-    std::string shape = text(a, "shape");
     static const std::map<std::string, ShapeKind> kinds = {
         {"rect", ShapeKind::Rect}, {"ellipse", ShapeKind::Ellipse}, {"polygon", ShapeKind::Polygon},
         {"line", ShapeKind::Line}, {"text", ShapeKind::Text},       {"image", ShapeKind::Image}};
@@ -175,6 +182,46 @@ struct LibraryLoader {
     if (out.kind == ShapeKind::Image && out.image.empty()) fail("an image needs 'image'");
     out.hitOnly = boolean(a, "hitOnly", false);
     if (out.kind == ShapeKind::Text && !out.fill) out.fill = Color{0, 0, 0, 255};
+    return out;
+  }
+
+  // A picture from an SVG file under the content root, read and checked once per library.
+  Art svgArt(const json& a) const {
+    allowOnly(a, {"shape", "states", "file", "group", "x", "y", "w", "h"});
+    Art out;
+    out.kind = ShapeKind::Svg;
+    out.states = range(a);
+    out.file = text(a, "file");
+    out.group = text(a, "group");
+    if (out.file.empty()) fail("an svg needs a 'file'");
+    const SvgDocument* doc = lib->svg(out.file);
+    if (!doc) {
+      namespace fs = std::filesystem;
+      fs::path path = out.file;
+      if (!lib->contentDir.empty() && path.is_relative()) {
+        fs::path dir = fs::path(lib->contentDir).lexically_normal();
+        if (!dir.has_filename()) dir = dir.parent_path();  // "content/library/"
+        path = dir.parent_path() / path;
+      }
+      std::ifstream in(path, std::ios::binary);
+      if (!in) fail("cannot read picture " + path.string());
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      std::string why;
+      std::optional<SvgDocument> parsed = SvgDocument::parse(buffer.str(), why);
+      if (!parsed) fail("picture " + path.string() + " is not a usable SVG: " + why);
+      auto shared = std::make_shared<const SvgDocument>(std::move(*parsed));
+      doc = shared.get();
+      lib->svgs[out.file] = std::move(shared);
+    }
+    if (!out.group.empty() && !doc->hasGroup(out.group))
+      fail("picture " + out.file + " has no group '" + out.group + "' under its root");
+    const Rect& box = doc->viewBox();
+    out.x = number(a, "x", box.x);
+    out.y = number(a, "y", box.y);
+    out.w = number(a, "w", box.w);
+    out.h = number(a, "h", box.h);
+    if (out.w <= 0 || out.h <= 0) fail("an svg's 'w' and 'h' must be above 0");
     return out;
   }
 
@@ -281,6 +328,7 @@ struct LibraryLoader {
   }
 
   void parse(const std::string& textIn, Library& lib) {
+    this->lib = &lib;
     json doc;
     try {
       doc = json::parse(textIn);
@@ -306,7 +354,7 @@ struct LibraryLoader {
 LoadResult loadLibraryText(const std::string& text, const std::string& file, Library& out) {
   Library staged = out;
   try {
-    LibraryLoader loader{file, {}};
+    LibraryLoader loader{file, nullptr, {}};
     loader.parse(text, staged);
   } catch (const ContentError& e) {
     return {false, e.message};

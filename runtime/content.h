@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "runtime/svg_doc.h"
 
 namespace mg {
 
@@ -23,7 +26,7 @@ struct StateRange {
   bool contains(int state) const { return state >= from && state <= to; }
 };
 
-enum class ShapeKind { Rect, Ellipse, Polygon, Line, Text, Image };
+enum class ShapeKind { Rect, Ellipse, Polygon, Line, Text, Image, Svg };
 enum class TextAlign { Left, Center, Right };
 
 struct Art {
@@ -41,7 +44,10 @@ struct Art {
   double size = 20;
   bool bold = false;
   TextAlign align = TextAlign::Left;
-  std::string image;     // Image: file name under the content folder
+  std::string image;  // Image: file name under the content folder
+  // Svg: the file under the content root ("art/..."), the group in it (empty: all of it), and
+  // in x, y, w, h the area of the picture it fills, the file's viewBox unless given.
+  std::string file, group;
   bool hitOnly = false;  // an invisible hit area
 };
 
@@ -92,6 +98,9 @@ class Library {
   const ClassDef* find(const std::string& name) const;
   const std::map<std::string, ClassDef>& classes() const { return classes_; }
   std::string contentDir;  // pictures are found relative to it
+  // The SVG files the art names, read and checked at load, by their name in the art.
+  std::map<std::string, std::shared_ptr<const SvgDocument>> svgs;
+  const SvgDocument* svg(const std::string& file) const;
 
   // Adds classes built in code (tests); fails on a duplicate name.
   bool add(ClassDef def, std::string& error);

@@ -257,6 +257,10 @@ static double textWidth(const Art& a, const std::string& s) {
 static Rect artBounds(const Art& a, const std::string& dynamicText) {
   double pad = a.stroke ? a.strokeWidth / 2 : 0;
   switch (a.kind) {
+    case ShapeKind::Svg:
+      // A picture only: where an element answers and how far it reaches is the class's own
+      // geometry (hit areas, hitOnly shapes, text), not the paint.
+      return {};
     case ShapeKind::Rect:
     case ShapeKind::Image:
       return {a.x - pad, a.y - pad, a.w + 2 * pad, a.h + 2 * pad};
@@ -365,6 +369,8 @@ bool Element::ownShapeContains(Point local) const {
         break;
       case ShapeKind::Line:
         if (nearLine(a.points, local, std::max(a.strokeWidth / 2, 2.0))) return true;
+        break;
+      case ShapeKind::Svg:
         break;
     }
   }

@@ -17,6 +17,8 @@ class Fields {
   using Getter = std::function<Value()>;
   using Setter = std::function<void(const Value&)>;
   using Operation = std::function<void(const ValueList&)>;
+  // The kind of value a field takes from outside (the console); the typed binds set it.
+  enum class Takes { Any, Flag, Int, Int64, Number, Text, IntList };
 
   void bind(const std::string& name, bool& ref);
   void bind(const std::string& name, int& ref);
@@ -25,7 +27,7 @@ class Fields {
   void bind(const std::string& name, std::string& ref);
   void bind(const std::string& name, std::vector<int>& ref);
   void bind(const std::string& name, Value& ref);
-  void bind(const std::string& name, Getter get, Setter set = nullptr);
+  void bind(const std::string& name, Getter get, Setter set = nullptr, Takes takes = Takes::Any);
   void op(const std::string& name, Operation fn);
 
   bool hasField(const std::string& name) const { return fields_.count(name) != 0; }
@@ -33,6 +35,8 @@ class Fields {
   std::optional<Value> get(const std::string& name) const;
   // False when there is no such field or it is read-only.
   bool set(const std::string& name, const Value& v);
+  // Empty when the field takes `v`, else what it wants instead ("true or false").
+  std::string refusal(const std::string& name, const Value& v) const;
   bool call(const std::string& name, const ValueList& args) const;
   std::vector<std::string> fieldNames() const;
 
@@ -40,6 +44,7 @@ class Fields {
   struct Field {
     Getter get;
     Setter set;
+    Takes takes = Takes::Any;
   };
   std::map<std::string, Field> fields_;
   std::map<std::string, Operation> ops_;

@@ -1,5 +1,6 @@
 #include "runtime/value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,12 @@ std::string format(const Value& value) {
   return std::visit(Printer{}, value.v);
 }
 
+std::string formatBrief(const Value& value, std::size_t most) {
+  std::string text = format(value);
+  if (text.size() > most) text = text.substr(0, most) + "...";
+  return text;
+}
+
 namespace {
 
 bool parseNumber(const std::string& t, Value& out) {
@@ -106,19 +113,31 @@ Value parseValue(const std::string& text) {
   if (parseNumber(text, number)) return number;
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
     ValueList items;
-    std::string inner = text.substr(1, text.size() - 2);
+    const std::string inner = text.substr(1, text.size() - 2);
+    if (inner.empty()) return Value(std::move(items));
+    // Items end at the commas outside any inner brackets.
     size_t start = 0;
-    while (!inner.empty() && start <= inner.size()) {
-      size_t comma = inner.find(',', start);
-      std::string item =
-          inner.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      items.push_back(parseValue(item));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
+    int depth = 0;
+    for (size_t i = 0; i <= inner.size(); ++i) {
+      if (i < inner.size() && inner[i] == '[') ++depth;
+      if (i < inner.size() && inner[i] == ']') --depth;
+      if (i == inner.size() || (inner[i] == ',' && depth == 0)) {
+        items.push_back(parseValue(inner.substr(start, i - start)));
+        start = i + 1;
+      }
     }
     return Value(std::move(items));
   }
   return Value(text);
+}
+
+int listDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  for (char c : text) {
+    if (c == '[') deepest = std::max(deepest, ++depth);
+    if (c == ']' && depth > 0) --depth;
+  }
+  return deepest;
 }
 
 }  // namespace mg

@@ -46,7 +46,14 @@ struct Value {
 std::string format(const Value& value);
 
 // The console's reading of a word: true/false, an integer, a real, a [..] list, else text.
+// Lists nest: "[1,[2,3]]". Check listDepth first: each level of nesting is one call deep.
 Value parseValue(const std::string& text);
+
+// How deeply brackets nest in `text`: 0 for "12", 2 for "[[1],2]".
+int listDepth(const std::string& text);
+
+// As format, cut to `most` characters with "..." after: for log lines about odd values.
+std::string formatBrief(const Value& value, std::size_t most = 40);
 
 // Reals print as the shortest text that reads back to the same number, without trailing zeros.
 std::string formatReal(double d);

@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-dejavu-core
+  libgl1-mesa-dri libegl-mesa0
 )
 (($#)) && packages=("$@")
 

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Builds the game for phone browsers (WebAssembly) into build/web/morrowgate.html.
+# Builds the game for phone browsers (WebAssembly) into build/web/site/morrowgate.html.
 #
 #   scripts/web.sh            install what is missing, build the SDL stack once, build the game
-#   scripts/web.sh --serve    the same, then serve build/web on 127.0.0.1 and print the address
+#                             and pack the page into build/web/site
+#   scripts/web.sh --serve    the same, then serve build/web/site on 127.0.0.1 and print the address
 #
-# The SDL libraries are built from Debian's source packages, fetched into build/web/src at build
-# time, as static wasm libraries in build/web/sysroot; that happens once (delete the sysroot to
-# redo it). The desktop build, ./check and CI do not depend on anything here.
+# The SDL libraries are built from Debian's source packages, fetched into ~/.cache/morrowgate-web/src
+# at build time, as static wasm libraries in ~/.cache/morrowgate-web/sysroot; that happens once per
+# machine, and again whenever the recipe below changes (MORROWGATE_WEB_CACHE names another
+# folder). The desktop build and ./check do not depend on anything here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 web=$root/build/web
-sysroot=$web/sysroot
-src=$web/src
+# The SDL stack and its sources live outside the checkout so a fresh clone (and CI) reuses them.
+cache=${MORROWGATE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morrowgate-web}
+sysroot=$cache/sysroot
+src=$cache/src
 port=${MORROWGATE_WEB_PORT:-8080}
 
 serve=0
@@ -24,7 +28,8 @@ for a in "$@"; do
 done
 
 # --- what the build needs from Debian ------------------------------------------------------
-scripts/deps.sh emscripten dpkg-dev cmake ninja-build nlohmann-json3-dev fonts-dejavu-core
+scripts/deps.sh emscripten dpkg-dev cmake ninja-build nlohmann-json3-dev fonts-dejavu-core \
+  python3-fonttools
 # Debian's emcc finds its JavaScript modules (acorn, ...) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(nproc)
@@ -51,7 +56,7 @@ fetch_sources() {
     exit 1
   fi
   suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  apt_dir=$web/apt
+  apt_dir=$cache/apt
   mkdir -p "$apt_dir/lists/partial" "$src"
   echo "deb-src $mirror $suite main" >"$apt_dir/sources.list"
   local opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
@@ -70,21 +75,21 @@ cmake_lib() {
   local name=$1 dir=$2 started=$SECONDS
   shift 2
   echo "-- building $name"
-  emcmake cmake -S "$dir" -B "$web/stack/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$dir" -B "$cache/stack/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$sysroot" -DCMAKE_PREFIX_PATH="$sysroot" \
-    -DCMAKE_FIND_ROOT_PATH="$sysroot" -DBUILD_SHARED_LIBS=OFF "$@" >"$web/stack/$name.log" 2>&1 ||
-    { tail -30 "$web/stack/$name.log"; exit 1; }
-  cmake --build "$web/stack/$name" -j "$jobs" >>"$web/stack/$name.log" 2>&1 ||
-    { tail -30 "$web/stack/$name.log"; exit 1; }
-  cmake --install "$web/stack/$name" >>"$web/stack/$name.log" 2>&1 ||
-    { tail -30 "$web/stack/$name.log"; exit 1; }
+    -DCMAKE_FIND_ROOT_PATH="$sysroot" -DBUILD_SHARED_LIBS=OFF "$@" >"$cache/stack/$name.log" 2>&1 ||
+    { tail -30 "$cache/stack/$name.log"; exit 1; }
+  cmake --build "$cache/stack/$name" -j "$jobs" >>"$cache/stack/$name.log" 2>&1 ||
+    { tail -30 "$cache/stack/$name.log"; exit 1; }
+  cmake --install "$cache/stack/$name" >>"$cache/stack/$name.log" 2>&1 ||
+    { tail -30 "$cache/stack/$name.log"; exit 1; }
   echo "   $name: $((SECONDS - started)) s"
 }
 
 build_stack() {
   local started=$SECONDS
-  rm -rf "$sysroot" "$web/stack"
-  mkdir -p "$sysroot/include" "$web/stack"
+  rm -rf "$sysroot" "$cache/stack"
+  mkdir -p "$sysroot/include" "$cache/stack"
   local names=(libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype)
   local need=()
   for n in "${names[@]}"; do [ -n "$(source_dir "$n")" ] || need+=("$n"); done
@@ -107,24 +112,41 @@ build_stack() {
     -DSDL2MIXER_MP3=OFF
   # nlohmann/json is header-only: the wasm build reads Debian's copy from the sysroot.
   ln -sfn /usr/include/nlohmann "$sysroot/include/nlohmann"
-  touch "$sysroot/.complete"
+  echo "$recipe" >"$sysroot/.complete"
   echo "-- SDL stack built in $((SECONDS - started)) s"
 }
 
 mkdir -p "$src"
-[ -f "$sysroot/.complete" ] || build_stack
+# One build of the stack at a time: other checkouts on this machine share the cache.
+exec 9>"$cache/.lock"
+flock 9
+recipe=$(declare -f build_stack cmake_lib fetch_sources | sha256sum | cut -c1-16)
+[ "$(cat "$sysroot/.complete" 2>/dev/null)" = "$recipe" ] || build_stack
+flock -u 9
 
 # --- the game --------------------------------------------------------------------------------
 started=$SECONDS
-emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_TESTS=OFF >/dev/null
-cmake --build "$web/game" --target morrowgate -j "$jobs"
-for f in morrowgate.html morrowgate.js morrowgate.wasm morrowgate.data; do
-  cp "$web/game/platform/web/$f" "$web/$f"
+# The page carries DejaVu Sans with the Latin letters, punctuation, arrows and signs
+# only: a third of the full fonts' bytes, the biggest part of the download after the code.
+fonts=$web/fonts
+mkdir -p "$fonts"
+for f in DejaVuSans DejaVuSans-Bold; do
+  if [ ! "$fonts/$f.ttf" -nt "/usr/share/fonts/truetype/dejavu/$f.ttf" ]; then
+    /usr/bin/python3 -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$f.ttf" \
+      --unicodes="U+0020-007E,U+00A0-024F,U+0300-036F,U+2000-206F,U+20A0-20CF,U+2100-215F,U+2190-21FF,U+2200-22FF,U+2500-27BF,U+FFFD" \
+      --layout-features='*' --output-file="$fonts/$f.ttf" 2>/dev/null
+  fi
 done
-echo "-- game built in $((SECONDS - started)) s: $web/morrowgate.html" \
-  "(wasm $(stat -c %s "$web/morrowgate.wasm") bytes, data $(stat -c %s "$web/morrowgate.data") bytes)"
+emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_WEB_FONT_DIR="$fonts" -DMORROWGATE_TESTS=OFF >/dev/null
+cmake --build "$web/game" --target morrowgate -j "$jobs"
+echo "-- game built in $((SECONDS - started)) s" \
+  "(wasm $(stat -c %s "$web/game/platform/web/morrowgate.wasm") bytes," \
+  "data $(stat -c %s "$web/game/platform/web/morrowgate.data") bytes)"
+# The page as it is served: hashed names, compressed copies, the offline worker.
+node "$root/platform/web/pack.mjs" "$web/game/platform/web" "$root/platform/web" \
+  "$root/content/icons" "$web/site"
 
 if ((serve)); then
-  exec node "$root/platform/web/serve.mjs" "$web" "$port"
+  exec node "$root/platform/web/serve.mjs" "$web/site" "$port"
 fi

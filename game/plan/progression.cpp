@@ -222,7 +222,15 @@ struct Owner {
 
 class Walker {
  public:
-  explicit Walker(const Plan& plan) : plan_(plan), owners_(everyOwner()) {
+  Walker(const Plan& plan, const Start& from)
+      : plan_(plan), owners_(everyOwner()), flags_(from.flags), held_(from.held) {
+    for (const Item& item : plan.items)
+      for (const std::string& f : item.taken)
+        if (flags_.count(f)) result_.taken.insert(item.id);
+    for (const Owner& o : owners_)
+      for (const Action& a : *o.actions)
+        if (a.kind == Action::Kind::Auto && !done(a) && !a.after.empty() && all(a.after))
+          cutOff_.insert(&a);
     for (const Item& item : plan.items)
       if (item.examine)
         spots_.push_back(Spot{{Place::Kind::Examine, "", "", 0, item.id, ""}, {}, ""});
@@ -348,7 +356,7 @@ class Walker {
   bool done(const Action& a) const { return !a.sets.empty() && all(a.sets); }
 
   bool possible(const Owner& o, const Action& a, const std::set<std::string>& shown) const {
-    if (a.optional || done(a) || !all(a.after)) return false;
+    if (a.optional || done(a) || !all(a.after) || cutOff_.count(&a)) return false;
     for (const std::string& f : a.shownAfter)
       if (!shown.count(f)) return false;
     if (a.kind == Action::Kind::Use && held(a.item) == 0) return false;
@@ -553,6 +561,9 @@ class Walker {
 
   std::vector<std::string> why(const Owner& o, const Action& a, Seen& seen) const {
     seen.insert(&a);
+    if (cutOff_.count(&a))
+      return {"it was cut off from what causes it (" + join(a.after) +
+              " were already set at the start)"};
     if (const Spot* s = spotOf(o.id)) {
       for (const Place& p : s->path) {
         if (p.kind == Place::Kind::Examine && !result_.taken.count(p.item)) {
@@ -694,6 +705,7 @@ class Walker {
   std::vector<Spot> spots_;
   std::set<std::string> flags_;
   std::map<int, int> held_;
+  std::set<const Action*> cutOff_;  // results the start holds apart from their causes
   std::set<std::string> opened_;
   std::map<std::string, std::string> closedBy_;
   Walkthrough result_;
@@ -702,7 +714,11 @@ class Walker {
 }  // namespace
 
 Walkthrough walk(const Plan& plan) {
-  return Walker(plan).run();
+  return Walker(plan, Start{}).run();
+}
+
+Walkthrough walk(const Plan& plan, const Start& from) {
+  return Walker(plan, from).run();
 }
 
 }  // namespace mg::plan

@@ -4,6 +4,7 @@
 // could never reach, and every close-up that shuts for good while something in it is still
 // undone, are the plan's faults.
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,16 @@ struct Walkthrough {
 };
 
 Walkthrough walk(const Plan& plan);
+
+// A game already under way: the flags set and the items held (units of each, by id).
+struct Start {
+  std::set<std::string> flags;
+  std::map<int, int> held;
+};
+// The same from a game under way, as a saved game restores it. A step that happens by itself
+// (Auto) happens in the step that completes it: one whose flags all hold at the start while its
+// own are unset was cut off from its cause, and nothing can set it any more.
+Walkthrough walk(const Plan& plan, const Start& from);
 
 // Whether a mechanism can be worked at all: empty when it can, else why not.
 std::string unsolvable(const Element& e, const std::string& mechanism);

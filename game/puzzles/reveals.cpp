@@ -325,6 +325,13 @@ class BottlePourTarget : public Behaviour {
   void use(const char* hit, const char* animation, const char* liquid) {
     setFlag(*this, hit);
     inventory::useSelected(*this);
+    // The second bottle opens the target at once, with the bottle leaving the bar (and the clue
+    // page with it): a save taken during the pour must not hold both bottles gone and the
+    // target shut. The pour still plays before the target opens.
+    if (flag(*this, "bottle1_hit") && flag(*this, "bottle2_hit")) {
+      shell::Ads::of(*this).fields.call("cluefun1", {});
+      setFlag(*this, "bottles_hit");
+    }
     shell::Ads::of(*this).DisabledFunc();
     if (Element* d = self().child(animation))
       if (auto* pour = d->as<PourAnimation>()) return pour->pour(liquid);
@@ -332,9 +339,7 @@ class BottlePourTarget : public Behaviour {
   }
 
   void checkfun() {
-    if (!flag(*this, "bottle1_hit") || !flag(*this, "bottle2_hit")) return;
-    shell::Ads::of(*this).fields.call("cluefun1", {});
-    setFlag(*this, "bottles_hit");
+    if (!flag(*this, "bottles_hit") || self().state() != 1) return;
     shell::Ads::of(*this).playSound("unlock");
     self().gotoAndPlay(2);
   }

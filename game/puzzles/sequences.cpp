@@ -58,8 +58,12 @@ class SequencePanel : public Behaviour {
 
   void fun1() {
     for (const std::string& name : plan_.buttons.names)
-      if (Element* b = self().child(name))
+      if (Element* b = self().child(name)) {
+        // A button has two looks, untapped and tapped; it rests on the first until tapped
+        // rather than flickering between them as a many-state element would.
+        b->gotoAndStop(1);
         b->arm(PointerKind::Tap, "fun2", [this, name](const PointerEvent&) { fun2(name); });
+      }
   }
   void fun2(const std::string& name) {
     Element* b = self().child(name);

@@ -105,6 +105,9 @@ class TileElement : public Behaviour {
       Element* t = tile(p.tile);
       if (!t) return;
       mv.setFlag(p.flag, true);
+      // The last piece completes the picture at once, with the piece leaving the bar: a save
+      // taken during its fade must not hold the pieces gone and the picture still incomplete.
+      if (allPiecesIn()) mv.setFlag("piece_hit", true);
       inventory::useSelected(*this);
       lockedFade(*this, *t, kFadeMs, 1, [this, n = p.tile] { pieceIn(n); });
       return;
@@ -164,13 +167,16 @@ class TileElement : public Behaviour {
       if (Element* t = tile(k)) t->gotoAndStop(tiles_.start[static_cast<std::size_t>(k - 1)]);
   }
 
-  void pieceIn(int n) {
-    if (Element* t = tile(n)) t->alpha = 1;
+  bool allPiecesIn() const {
     MyVar& mv = myVar(*this);
     for (const Piece& p : kPieces)
-      if (!mv.flag(p.flag)) return;
-    mv.setFlag("piece_hit", true);
-    self().gotoAndStop(2);
+      if (!mv.flag(p.flag)) return false;
+    return true;
+  }
+
+  void pieceIn(int n) {
+    if (Element* t = tile(n)) t->alpha = 1;
+    if (myVar(*this).flag("piece_hit")) self().gotoAndStop(2);
   }
 
   std::shared_ptr<const plan::Plan> house_;

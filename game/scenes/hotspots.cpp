@@ -81,6 +81,12 @@ void HotspotSet::showArrows(bool shown) {
   shell::Ads& ads = shell::Ads::of(*this);
   for (const char* arrow : {"Left_btn", "Right_btn"})
     if (Element* e = ads.el(arrow)) e->visible = shown;
+  // The Up arrow goes with the others (leaving by it would carry an open close-up's counters
+  // into another room), and comes back only where the room view shows it.
+  if (Element* up = ads.el("Up_btn")) {
+    const shell::RoomView* view = shell::roomView(ads.self().state());
+    up->visible = shown && view && view->upShown;
+  }
   for (const std::string& name : def_.alsoHides)
     if (Element* e = ads.el(name)) e->visible = shown;
 }

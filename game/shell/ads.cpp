@@ -124,7 +124,8 @@ void Ads::enterStartup() {
 
 void Ads::enterTitle() {
   self().stop();
-  armChild(el("play_btn"), PointerKind::Press, "playNow1", &Ads::playNow1);
+  armChild(el("play_btn"), PointerKind::Press, "playNow1", &Ads::play_fun);
+  newGameNo();
   if (Element* load = el("loadbtn")) {
     KeyValueStore* so = myVar(*this).so;
     if (!so || so->size() == 0) {
@@ -140,6 +141,32 @@ void Ads::enterTitle() {
   armChild(el("menubg1.more_btn"), PointerKind::Tap, "inst_fun", &Ads::inst_fun);
   armChild(el("menubg1.hm_btn"), PointerKind::Tap, "hm_fun", &Ads::hm_fun);
   armChild(el("rateBtn"), PointerKind::Press, "rateBoxFun", &Ads::rateBoxFun);
+}
+
+bool Ads::savedGameInProgress() const {
+  const KeyValueStore* so = myVar(*this).so;
+  if (!so || so->size() == 0) return false;
+  if (so->get("lastFrame").value_or(Value()).asInt() < 1) return false;
+  // A game saved on its end screen is over: there is nothing left to lose.
+  return !so->get("gameStatus").value_or(Value()).asBool();
+}
+
+void Ads::play_fun() {
+  // Play clears the saved game at once, so over a game in progress it asks first.
+  Element* ask = el("newGame");
+  if (!ask || !savedGameInProgress()) return playNow1();
+  ask->visible = true;
+  armChild(el("newGame.yes_btn"), PointerKind::Tap, "newGameYes", &Ads::newGameYes);
+  armChild(el("newGame.no_btn"), PointerKind::Tap, "newGameNo", &Ads::newGameNo);
+}
+
+void Ads::newGameYes() {
+  newGameNo();
+  playNow1();
+}
+
+void Ads::newGameNo() {
+  if (Element* ask = el("newGame")) ask->visible = false;
 }
 
 void Ads::playNow1() {
@@ -185,7 +212,9 @@ void Ads::loadbtn_fun() {
   loadFun();
   MyVar& mv = myVar(*this);
   mv.setFlag("monopen", true);
-  self().gotoAndStop(static_cast<int>(mv.num("lastFrame")));
+  // A saved game without a room view (its `lastFrame` lost to damage) goes on in the hall.
+  const int room = static_cast<int>(mv.num("lastFrame"));
+  self().gotoAndStop(roomView(room) ? room : 4);
 }
 
 void Ads::enterEnd() {
@@ -297,10 +326,9 @@ void Ads::coomonfunscalls() {
 void Ads::enterRoom(int state) {
   const RoomView& view = *roomView(state);
   self().stop();
-  if (state == kMain) {
-    armChild(el("rateBtn"), PointerKind::Press, "rateBoxFun", &Ads::rateBoxFun);
-    coomonfunscalls();
-  }
+  if (state == kMain) coomonfunscalls();
+  // Every room view carries the Rate button, where the hall has it.
+  armChild(el("rateBtn"), PointerKind::Press, "rateBoxFun", &Ads::rateBoxFun);
   MyVar& mv = myVar(*this);
   mv.setText("pframe", view.pframe);
   auto show = [&](const char* name, bool shown, const std::string& op, void (Ads::*fn)()) {
@@ -417,6 +445,9 @@ void Ads::bindFields() {
     if (!args.empty()) playSound(args[0].asText());
   });
   op("playNow1", &Ads::playNow1);
+  op("play_fun", &Ads::play_fun);
+  op("newGameYes", &Ads::newGameYes);
+  op("newGameNo", &Ads::newGameNo);
   op("loadbtn_fun", &Ads::loadbtn_fun);
   op("nxtpage", &Ads::nxtpage);
   op("playNow", &Ads::playNow);

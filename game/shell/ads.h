@@ -37,6 +37,9 @@ struct RoomView {
 // The five room views, states 4 to 8; null for any other state.
 const RoomView* roomView(int state);
 
+// Seconds of play between two ad breaks.
+inline constexpr double kBreakEverySeconds = 480;
+
 class Ads : public Behaviour {
  public:
   Ads();
@@ -56,7 +59,7 @@ class Ads : public Behaviour {
   bool once = false;           // the once-per-game set-up has run for this game
   int score = 0;
   int timerunss = 0;       // seconds of play
-  double timeCnt = 0;      // seconds left to the next ad break
+  double timeCnt = 0;      // seconds left to the next ad break (of kBreakEverySeconds)
   std::string min, sec;    // the two halves of the clock text
   std::vector<int> array;  // the inventory order list, newest first
   bool bg_mut = false, ef_mut = false;
@@ -92,6 +95,10 @@ class Ads : public Behaviour {
   void BgonFun();                           // the loop from its start, no questions asked
 
   // --- Screens --------------------------------------------------------------------------------
+  void play_fun();    // Play pressed: asks first over a game in progress
+  void newGameYes();  // the question's Yes: as Play
+  void newGameNo();   // the question's No: everything as it was
+  bool savedGameInProgress() const;
   void playNow1();         // Play: new game, instructions page
   void loadbtn_fun();      // Continue
   void nxtpage();          // Next: into "main"

@@ -14,7 +14,6 @@ namespace mg::game::shell {
 
 namespace {
 
-constexpr double kBreakEverySeconds = 480;
 constexpr double kTickMs = 1000;
 
 // At least two digits; longer stays as it is (100 minutes show as "100").

@@ -1,5 +1,9 @@
 #include "game/state/myvar.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
 #include "game/game.h"
 
 namespace mg::game {
@@ -256,6 +260,25 @@ const std::map<std::string, std::size_t, std::less<>>& positions() {
 
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+// The numbers a saved game (or the console) may bring back and what the game can have written
+// there; anything else is damage and reads as the field's start value.
+struct Range {
+  std::string_view name;
+  double lo, hi;
+};
+constexpr Range kRanges[] = {
+    {"lastFrame", 4, 8},                           // the room views; 0 is "none yet"
+    {"TopCount", 0, 99},   {"TopCount1", 0, 99},   // a hotspot's number, 0 for none
+    {"IconCount", 0, 63},  {"IconCount1", 0, 63},  // how many of one item are held
+    {"IconCount2", 0, 63}, {"IconCount3", 0, 63},
+};
+
+const Range* rangeOf(std::string_view name) {
+  for (const Range& r : kRanges)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
 }  // namespace
 
 MyVar::MyVar(KeyValueStore* store, LogSink* logSink) : so(store), log(logSink) {
@@ -264,8 +287,11 @@ MyVar::MyVar(KeyValueStore* store, LogSink* logSink) : so(store), log(logSink) {
   reset_fun();
   for (std::size_t i = 0; i < t.size(); ++i) {
     const std::string& name = t[i].name;
+    static constexpr Fields::Takes takes[] = {Fields::Takes::Flag, Fields::Takes::Int,
+                                              Fields::Takes::Number, Fields::Takes::Text};
     fields.bind(
-        name, [this, i] { return values_[i]; }, [this, name](const Value& v) { put(name, v); });
+        name, [this, i] { return values_[i]; }, [this, name](const Value& v) { put(name, v); },
+        takes[t[i].kind]);
   }
   fields.op("reset_fun", [this](const ValueList&) { reset_fun(); });
 }
@@ -342,15 +368,33 @@ void MyVar::put(std::string_view name, const Value& v) {
       values_[i] = Value(v.asBool());
       break;
     case MyVarField::Int:
-      values_[i] = Value(v.asInt());
-      break;
     case MyVarField::Real:
-      values_[i] = Value(v.asReal());
+      putNumber(i, v);
       break;
     case MyVarField::Text:
       values_[i] = Value(v.asText());
       break;
   }
+}
+
+void MyVar::putNumber(std::size_t i, const Value& v) {
+  const MyVarField& f = myVarTable()[i];
+  const Value start = startValue(i);
+  const double d = v.asReal();
+  // Whole-number fields are ints to their readers.
+  Range any{f.name, f.kind == MyVarField::Int ? INT_MIN : -DBL_MAX,
+            f.kind == MyVarField::Int ? INT_MAX : DBL_MAX};
+  const Range* r = rangeOf(f.name);
+  if (!r) r = &any;
+  const bool fits = std::isfinite(d) && ((d >= r->lo && d <= r->hi) || d == start.asReal());
+  if (!fits) {
+    if (log)
+      log->line("MyVar: " + f.name + " " + formatBrief(v) + " is out of range; it reads as " +
+                format(start));
+    values_[i] = start;
+    return;
+  }
+  values_[i] = f.kind == MyVarField::Int ? Value(v.asInt()) : Value(d);
 }
 
 MyVar& myVar(const Behaviour& anyBehaviour) {

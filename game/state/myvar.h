@@ -63,6 +63,8 @@ class MyVar {
   // Position in the table; npos (and one log line) for a name the table lacks.
   std::size_t index(std::string_view name) const;
   Value startValue(std::size_t i) const;
+  // A number out of its field's range (or not finite) is damage: the start value, one log line.
+  void putNumber(std::size_t i, const Value& v);
 
   std::vector<Value> values_;  // parallel to myVarTable()
 };

@@ -1,6 +1,8 @@
 // The saved game: 25 values of the controller, headed by the room view, then every saved field
 // of the game-state store in its table's order. 242 keys in all; `once` is read, never written.
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -26,9 +28,21 @@ ValueList idsToList(const std::vector<int>& ids) {
   return out;
 }
 
-std::vector<int> listToIds(const Value& v) {
+// The ids held, newest first: each an item id, each once. A saved list with other entries is
+// damaged there; those entries are dropped, with one line in the log.
+std::vector<int> listToIds(Ads& ads, const Value& v) {
   std::vector<int> out;
-  for (const Value& id : v.asList()) out.push_back(static_cast<int>(id.asInt()));
+  std::size_t dropped = 0;
+  for (const Value& id : v.asList()) {
+    const bool item = id.isInt() && id.asInt() >= 1 && id.asInt() <= ads.total;
+    if (item && std::find(out.begin(), out.end(), id.asInt()) == out.end())
+      out.push_back(static_cast<int>(id.asInt()));
+    else
+      ++dropped;
+  }
+  if (dropped)
+    ads.log("saved game: array " + formatBrief(v) + " holds " + std::to_string(dropped) +
+            " entries that are no item or one twice; they are dropped");
   return out;
 }
 
@@ -38,16 +52,28 @@ AdsKey runtimeObject(const char* name) {
   return {name, [](const Ads&) { return Value(); }, [](Ads&, const Value&) {}};
 }
 
+// A number the game cannot have written (out of range, not finite, not a number) is damage: it
+// reads as the start value 0, with one line in the log. An absent key reads as 0 silently.
 template <class T>
-AdsKey number(const char* name, T Ads::*field) {
+AdsKey number(const char* name, T Ads::*field, double lo = INT_MIN, double hi = INT_MAX) {
   return {name, [field](const Ads& a) { return Value(a.*field); },
-          [field](Ads& a, const Value& v) {
-            if constexpr (std::is_same_v<T, double>)
-              a.*field = v.asReal();
-            else
+          [field, name, lo, hi](Ads& a, const Value& v) {
+            const double d = v.asReal();
+            if (!v.isEmpty() && !(v.isNumber() && d >= lo && d <= hi)) {
+              a.log(std::string("saved game: ") + name + " " + formatBrief(v) +
+                    " is out of range; it reads as 0");
+              a.*field = T{};
+            } else if constexpr (std::is_same_v<T, double>) {
+              a.*field = d;
+            } else {
               a.*field = static_cast<T>(v.asInt());
+            }
           }};
 }
+
+// Far beyond any play-through, and far enough from the int limit that a clock ticking on
+// (a second and 7 points at a time) never reaches it.
+constexpr double kMostSeconds = 100'000'000, kMostScore = 1'000'000'000;
 
 AdsKey flag(const char* name, bool Ads::*field) {
   return {name, [field](const Ads& a) { return Value(a.*field); },
@@ -67,14 +93,14 @@ AdsKey list(const char* name, ValueList Ads::*field) {
 // After `lastFrame`, in the order of writing.
 const std::vector<AdsKey>& adsKeys() {
   static const std::vector<AdsKey> keys = {
-      number("timeCnt", &Ads::timeCnt),
+      number("timeCnt", &Ads::timeCnt, 0, kBreakEverySeconds),
       flag("gameStatus", &Ads::gameStatus),
       {"array", [](const Ads& a) { return Value(idsToList(a.array)); },
-       [](Ads& a, const Value& v) { a.array = listToIds(v); }},
-      number("timerunss", &Ads::timerunss),
+       [](Ads& a, const Value& v) { a.array = listToIds(a, v); }},
+      number("timerunss", &Ads::timerunss, 0, kMostSeconds),
       text("min", &Ads::min),
       text("sec", &Ads::sec),
-      number("score", &Ads::score),
+      number("score", &Ads::score, 0, kMostScore),
       runtimeObject("bgSndObj"),
       runtimeObject("subSoundObj"),
       runtimeObject("gid"),

@@ -178,6 +178,9 @@ void ItemTarget::tapped(const std::string& hit) {
       return;
     }
     v.setFlag(use->flag, true);
+    // The second of a pair completes the step at once, with the item leaving the bar: a save
+    // taken during its fade must not hold both halves in and the step still undone.
+    if (!step->flag.empty() && complete(*step)) v.setFlag(step->flag, true);
     bool removes =
         step->keep == Keep::Remove || (step->keep == Keep::Shared && v.flag(step->partner));
     if (removes)

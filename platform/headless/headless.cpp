@@ -88,11 +88,27 @@ void SimulatedAds::emit(const AdEvent& e) {
   for (auto& fn : fns) fn(e);
 }
 
+void SimulatedAds::send(Kind& kind, std::function<void(bool failed)> answer) {
+  kind.loading = true;
+  ++requests;
+  double retryMs = 0;
+  if (kind.failures > 0)
+    retryMs =
+        std::min(kLongestRetryMs, kFirstRetryMs * std::ldexp(1.0, std::min(kind.failures - 1, 30)));
+  clock_.after(loadMs_ + retryMs, [this, &kind, answer = std::move(answer)] {
+    kind.loading = false;
+    bool failed = failLoads;
+    kind.failures = failed ? kind.failures + 1 : 0;
+    answer(failed);
+  });
+}
+
 void SimulatedAds::showBanner(bool smart, const std::string&, const std::string&) {
   bannerShown = true;
   bannerSmart = smart;
-  clock_.after(loadMs_, [this] {
-    if (failLoads)
+  if (banner_.loading) return;  // the pending load brings this banner too
+  send(banner_, [this](bool failed) {
+    if (failed)
       emit({AdEvent::Kind::FailedToReceive, false, false, "No fill", "FAILED_TO_RECEIVE_AD"});
     else
       emit({AdEvent::Kind::Received, false, false, "", "banner", 320, 50});
@@ -100,11 +116,9 @@ void SimulatedAds::showBanner(bool smart, const std::string&, const std::string&
 }
 
 bool SimulatedAds::loadInterstitial(const std::string&, bool showOnLoad) {
-  if (interstitialLoading_) return false;
-  interstitialLoading_ = true;
-  clock_.after(loadMs_, [this, showOnLoad] {
-    interstitialLoading_ = false;
-    if (failLoads) {
+  if (interstitial_.loading) return false;
+  send(interstitial_, [this, showOnLoad](bool failed) {
+    if (failed) {
       emit({AdEvent::Kind::FailedToReceive, true, false, "No fill", "FAILED_TO_RECEIVE_AD"});
       return;
     }
@@ -123,11 +137,9 @@ void SimulatedAds::showInterstitial() {
 }
 
 bool SimulatedAds::loadRewarded(const std::string&, bool showOnLoad) {
-  if (rewardedLoading_) return false;
-  rewardedLoading_ = true;
-  clock_.after(loadMs_, [this, showOnLoad] {
-    rewardedLoading_ = false;
-    if (failLoads) {
+  if (rewarded_.loading) return false;
+  send(rewarded_, [this, showOnLoad](bool failed) {
+    if (failed) {
       emit({AdEvent::Kind::FailedToReceive, false, true, "No fill", "FAILED_TO_RECEIVE_AD"});
       return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Device services for tests and the console: everything controllable, nothing real.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,14 +13,22 @@
 
 namespace mg::headless {
 
+// Passes each line on and keeps the latest `kKept` of them for tests to read; older lines are
+// dropped, so a long run's memory stays flat.
 class StreamLog : public LogSink {
  public:
+  static constexpr std::size_t kKept = 10000;
   explicit StreamLog(std::function<void(const std::string&)> out) : out_(std::move(out)) {}
   void line(const std::string& text) override {
+    if (lines.size() == kKept) {
+      lines.pop_front();
+      ++dropped;
+    }
     lines.push_back(text);
     if (out_) out_(text);
   }
-  std::vector<std::string> lines;
+  std::deque<std::string> lines;
+  std::size_t dropped = 0;  // lines no longer kept
 
  private:
   std::function<void(const std::string&)> out_;
@@ -98,6 +107,10 @@ class RecordingUrls : public UrlService {
 };
 
 // A simulated ad network: adverts arrive `loadMs` after a request, unless told to fail.
+// Like a real client it holds at most one pending load per kind (a banner asked for again joins
+// the pending one; an interstitial or video asked for again fails at once), and after a failure
+// it waits before it asks the network again: 0.5 s, doubling with each failure in a row up to a
+// minute, back to none once an advert of that kind arrives.
 class SimulatedAds : public AdClient {
  public:
   SimulatedAds(Scheduler& clock, const Settings& settings);
@@ -125,14 +138,26 @@ class SimulatedAds : public AdClient {
   bool bannerShown = false;
   bool bannerSmart = false;
   bool failLoads = false;  // every request from now on fails, as with no fill
+  int requests = 0;        // loads sent to the network, all kinds
+
+  static constexpr double kFirstRetryMs = 500, kLongestRetryMs = 60000;
 
  private:
+  // One kind of advert: its pending load and how many loads in a row have failed.
+  struct Kind {
+    bool loading = false;
+    int failures = 0;
+  };
+  // Sends the load of one kind, answered by `answer(failed)` after the load time and the wait
+  // its failures in a row call for.
+  void send(Kind& kind, std::function<void(bool failed)> answer);
+
   Scheduler& clock_;
   bool supported_ = true;
   TimerId rewardedEnd_ = 0;
   double loadMs_ = 500;
-  bool interstitialLoading_ = false, interstitialReady_ = false;
-  bool rewardedLoading_ = false, rewardedReady_ = false;
+  Kind banner_, interstitial_, rewarded_;
+  bool interstitialReady_ = false, rewardedReady_ = false;
   std::vector<std::function<void(const AdEvent&)>> listeners_;
 };
 

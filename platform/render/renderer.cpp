@@ -83,10 +83,32 @@ void Renderer::renderStage(const Stage& stage, Canvas& canvas) {
   sweep();
 }
 
-void Renderer::drawElement(const Element& e, Canvas& canvas, const Transform& toDevice) {
-  filterScaleX_ = filterScaleY_ = 1;
+void Renderer::drawElement(const Element& e, Canvas& canvas, const Transform& toDevice,
+                           double filterScale) {
+  filterScaleX_ = filterScaleY_ = filterScale;
   ++frame_;
   drawTree(e, canvas, toDevice, 1, false);
+  sweep();
+}
+
+void Renderer::paintLook(const Element& e, Canvas& canvas, const Transform& toDevice,
+                         double alpha) {
+  for (const Art& art : e.def().art)
+    if (!art.hitOnly && art.states.contains(e.state())) drawArt(art, e, canvas, toDevice, alpha);
+}
+
+Rect Renderer::lookBounds(const Element& e, const Transform& toDevice) {
+  Rect r;
+  for (const Art& art : e.def().art)
+    if (!art.hitOnly && art.states.contains(e.state())) r = r.united(artBounds(art, e, toDevice));
+  return r;
+}
+
+double Renderer::filterReach(const Element& e, double filterScale) const {
+  double pad = 2;
+  for (const Filter& f : e.filters)
+    pad += kBlurPasses * std::max(f.blurX, f.blurY) * filterScale / 2 + 1;
+  return pad;
 }
 
 Canvas Renderer::drawToBitmap(const Element& e, int w, int h, const Transform& matrix) {
@@ -95,25 +117,13 @@ Canvas Renderer::drawToBitmap(const Element& e, int w, int h, const Transform& m
   return out;
 }
 
-bool Renderer::screenshot(const Stage& stage, const std::string& file, std::string& error, int w,
-                          int h) {
-  Canvas canvas(w, h);
-  if (!canvas.valid()) {
-    error = std::string("no memory for a picture: ") + SDL_GetError();
-    return false;
-  }
-  renderStage(stage, canvas);
-  return canvas.savePng(file, error);
-}
-
 void Renderer::drawTree(const Element& e, Canvas& c, const Transform& t, double alpha,
                         bool ownVisibility) {
   if (ownVisibility && !e.visible) return;
   if (alpha <= 1.0 / 512 || !t.invertible()) return;
 
   auto content = [&](Canvas& target, const Transform& tt, double a) {
-    for (const Art& art : e.def().art)
-      if (!art.hitOnly && art.states.contains(e.state())) drawArt(art, e, target, tt, a);
+    paintLook(e, target, tt, a);
     // A handler may change the tree only between frames, so holding the list is enough.
     for (const auto& child : e.children())
       if (child->visible)
@@ -218,6 +228,9 @@ void Renderer::drawArt(const Art& a, const Element& e, Canvas& c, const Transfor
       break;
     case ShapeKind::Image:
       drawImage(a, e, c, t, alpha);
+      break;
+    case ShapeKind::Svg:
+      drawSvg(a, e, c, t, alpha);
       break;
   }
 }
@@ -350,11 +363,31 @@ void Renderer::drawImage(const Art& a, const Element& e, Canvas& c, const Transf
   c.draw(*pic, t * translate(a.x, a.y) * scaling(w / pic->width(), h / pic->height()), alpha);
 }
 
+void Renderer::drawSvg(const Art& a, const Element& e, Canvas& c, const Transform& t,
+                       double alpha) {
+  const SvgDocument* doc = e.stage().library().svg(a.file);
+  if (!doc) return;
+  // Rasterised at the size it covers on screen, so edges stay sharp at any window size.
+  int w = static_cast<int>(std::ceil(a.w * std::hypot(t.a, t.b)));
+  int h = static_cast<int>(std::ceil(a.h * std::hypot(t.c, t.d)));
+  if (w < 1 || h < 1) return;
+  std::string error;
+  const Canvas* pic = svgs_.get(*doc, a.group, {a.x, a.y, a.w, a.h}, w, h, frame_, error);
+  if (!pic) {
+    warnOnce(
+        "svg:" + a.file + "#" + a.group,
+        "cannot draw picture " + a.file + (a.group.empty() ? "" : "#" + a.group) + ": " + error);
+    return;
+  }
+  c.draw(*pic, t * translate(a.x, a.y) * scaling(a.w / pic->width(), a.h / pic->height()), alpha);
+}
+
 Rect Renderer::artBounds(const Art& a, const Element& e, const Transform& t) {
   double pad = a.stroke || a.kind == ShapeKind::Line ? a.strokeWidth / 2 + 1 : 0;
   Rect local;
   switch (a.kind) {
     case ShapeKind::Rect:
+    case ShapeKind::Svg:
       local = {a.x, a.y, a.w, a.h};
       break;
     case ShapeKind::Image: {
@@ -399,9 +432,7 @@ Rect Renderer::artBounds(const Art& a, const Element& e, const Transform& t) {
 }
 
 Rect Renderer::deviceBounds(const Element& e, const Transform& t) {
-  Rect r;
-  for (const Art& art : e.def().art)
-    if (!art.hitOnly && art.states.contains(e.state())) r = r.united(artBounds(art, e, t));
+  Rect r = lookBounds(e, t);
   for (const auto& child : e.children())
     if (child->visible) r = r.united(deviceBounds(*child, t * child->localTransform()));
   return r;
@@ -412,6 +443,7 @@ void Renderer::sweep() {
   if (frame_ % 60 != 0) return;
   std::erase_if(texts_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
   std::erase_if(layers_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
+  svgs_.sweep(frame_, 300);
 }
 
 }  // namespace mg::render

@@ -2,8 +2,8 @@
 // Draws the element tree: the art of each element's current state, its children on top in
 // stacking order, with placement, alpha and filters carried down the tree.
 //
-// Everything is painted on the CPU into a Canvas, so the same code makes the window's frames,
-// the console's screenshots and off-screen bitmaps, with or without a display.
+// Everything is painted on the CPU into a Canvas: the looks the compositor keeps as textures,
+// filtered groups and off-screen bitmaps, with or without a display.
 
 #include <map>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/canvas.h"
+#include "platform/render/svg.h"
 #include "runtime/element.h"
 #include "runtime/services.h"
 #include "runtime/stage.h"
@@ -32,19 +33,32 @@ class Renderer {
   // The whole stage, its design area stretched to fill the canvas exactly.
   void renderStage(const Stage& stage, Canvas& canvas);
   // `e` and its children through `toDevice`, leaving out the element's own placement and
-  // alpha but applying its filters (what drawing an element into a bitmap means).
-  void drawElement(const Element& e, Canvas& canvas, const Transform& toDevice);
+  // alpha but applying its filters (what drawing an element into a bitmap means). Filter sizes
+  // are in units of `filterScale` pixels.
+  void drawElement(const Element& e, Canvas& canvas, const Transform& toDevice,
+                   double filterScale = 1);
+  // The one place an element's own look (the art of its current state, without children or
+  // filters) is painted, through `toDevice`.
+  void paintLook(const Element& e, Canvas& canvas, const Transform& toDevice, double alpha = 1);
+  // Where paintLook would put ink, device pixels (empty when it draws nothing).
+  Rect lookBounds(const Element& e, const Transform& toDevice);
+  // Where `e` with its visible children would put ink, device pixels.
+  Rect treeBounds(const Element& e, const Transform& toDevice) { return deviceBounds(e, toDevice); }
+  // How far the filters of `e` reach past its ink, pixels.
+  double filterReach(const Element& e, double filterScale) const;
   // A new transparent bitmap of `w` x `h` pixels holding `e` drawn through `matrix`.
   Canvas drawToBitmap(const Element& e, int w, int h, const Transform& matrix);
-  // Renders the stage at `w` x `h` and writes it as a PNG.
-  bool screenshot(const Stage& stage, const std::string& file, std::string& error, int w = 800,
-                  int h = 480);
 
   // False leaves every text out: what lies behind the words, for measuring their contrast.
   bool texts = true;
 
   // Frames drawn so far; caches drop what has not been used for a while.
   std::uint64_t frames() const { return frame_; }
+  // Counts a frame painted by other means (a compositor's looks), so the caches age.
+  void nextFrame() {
+    ++frame_;
+    sweep();
+  }
 
  private:
   struct TextLine {
@@ -78,6 +92,7 @@ class Renderer {
   void drawArt(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
   void drawText(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
   void drawImage(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
+  void drawSvg(const Art& a, const Element& e, Canvas& c, const Transform& t, double alpha);
   Rect deviceBounds(const Element& e, const Transform& t);
   Rect artBounds(const Art& a, const Element& e, const Transform& t);
 
@@ -95,6 +110,7 @@ class Renderer {
   std::map<std::tuple<std::string, int, bool>, CachedText> texts_;
   std::map<std::string, std::optional<Canvas>> pictures_;
   std::map<LayerKey, CachedLayer> layers_;
+  SvgPictures svgs_;
   std::map<std::string, bool> warned_;
   std::uint64_t frame_ = 0;
   double filterScaleX_ = 1, filterScaleY_ = 1;  // filter sizes are in design units

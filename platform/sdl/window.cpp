@@ -18,7 +18,7 @@ constexpr std::int64_t kLongestStepUs = 2'000'000;
 Point windowToDesign(double wx, double wy, int windowW, int windowH, double designW,
                      double designH) {
   if (windowW <= 0 || windowH <= 0) return {0, 0};
-  return {wx * designW / windowW, wy * designH / windowH};
+  return render::fitDesign(windowW, windowH, designW, designH).toDesign({wx, wy});
 }
 
 GameWindow::GameWindow(Stage& stage, Scheduler& clock, SdlLifecycle& lifecycle, LogSink& log,
@@ -27,13 +27,14 @@ GameWindow::GameWindow(Stage& stage, Scheduler& clock, SdlLifecycle& lifecycle, 
       clock_(clock),
       lifecycle_(lifecycle),
       log_(log),
-      options_(std::move(options)),
-      renderer_(&log) {}
+      options_(std::move(options)) {}
 
 GameWindow::~GameWindow() {
-  canvas_.reset();
-  if (texture_) SDL_DestroyTexture(texture_);
+  compositor_.reset();
+  if (ring_) SDL_DestroyTexture(ring_);
+  if (previous_) SDL_DestroyTexture(previous_);
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  offscreen_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (arrow_) SDL_FreeCursor(arrow_);
   if (handCursor_) SDL_FreeCursor(handCursor_);
@@ -58,45 +59,86 @@ bool GameWindow::open(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  // Frames are painted on the CPU; all SDL does is show one picture. Its software renderer
-  // does that with a plain copy, where a GL driver without a GPU (llvmpipe) spends a dozen
-  // threads on it. SDL_RENDER_DRIVER picks another when a machine does better with it.
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!sdlRenderer_) {
+  // Frames are composed from cached pictures by SDL's renderer: its GPU back end where there
+  // is one, its software one otherwise (SDL_RENDER_DRIVER picks).
+  if (!createRenderer()) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   lastCounter_ = SDL_GetPerformanceCounter();
-  dirty_ = true;
+  dirty_ = mustPresent_ = true;
   return true;
 }
 
+bool GameWindow::createRenderer() {
+  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
+  return sdlRenderer_ != nullptr;
+}
+
+void GameWindow::resetRenderer() {
+  // A lost device (a WebGL context lost and given back) took the GL renderer's own programs
+  // and buffers along with the textures: only a new renderer draws again.
+  compositor_.reset();
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  sdlRenderer_ = nullptr;
+  if (!createRenderer())
+    log_.line(std::string("cannot draw in the window again: ") + SDL_GetError());
+}
+
+namespace {
+
+void outputSize(SDL_Renderer* r, int fallbackW, int fallbackH, int& w, int& h) {
+  w = fallbackW;
+  h = fallbackH;
+  if (r) SDL_GetRendererOutputSize(r, &w, &h);
+}
+
+}  // namespace
+
 Point GameWindow::design(double wx, double wy) const {
+  // Window coordinates are points; on a dense screen the output has more pixels than that.
+  int w = options_.width, h = options_.height, ow = 0, oh = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  outputSize(window_ ? sdlRenderer_ : nullptr, w, h, ow, oh);
+  if (w <= 0 || h <= 0) return {0, 0};
+  return windowToDesign(wx * ow / w, wy * oh / h, ow, oh, stage_.width(), stage_.height());
+}
+
+Point GameWindow::fingerToDesign(double fx, double fy) const {
   int w = options_.width, h = options_.height;
   if (window_) SDL_GetWindowSize(window_, &w, &h);
-  return windowToDesign(wx, wy, w, h, stage_.width(), stage_.height());
+  return design(fx * w, fy * h);
 }
 
 void GameWindow::pointerDown(Point p) {
+  // A press in the frame round the design area reaches nothing, not even what is parked there.
+  pointerInArea_ = p.x >= 0 && p.y >= 0 && p.x <= stage_.width() && p.y <= stage_.height();
+  if (!pointerInArea_) return;
   pointer_ = p;
   stage_.pointerDown(p);
   dirty_ = true;
+  rippleAt_ = p;
+  rippleStartUs_ = clock_.nowUs();
+}
+
+Point GameWindow::clamped(Point p) const {
+  return {std::clamp(p.x, 0.0, stage_.width()), std::clamp(p.y, 0.0, stage_.height())};
 }
 
 void GameWindow::pointerMove(Point p) {
-  pointer_ = p;
-  stage_.pointerMove(p);
+  pointer_ = clamped(p);
+  stage_.pointerMove(pointer_);
   dirty_ = true;
 }
 
 void GameWindow::pointerUp(Point p) {
-  pointer_ = p;
-  stage_.pointerUp(p);
+  if (!pointerInArea_) return;
+  pointerInArea_ = false;
+  pointer_ = clamped(p);
+  stage_.pointerUp(pointer_);
   dirty_ = true;
 }
 
@@ -124,16 +166,16 @@ void GameWindow::handle(const SDL_Event& ev) {
     case SDL_FINGERDOWN:
       if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || finger_) break;  // one finger at a time
       finger_ = ev.tfinger.fingerId;
-      pointerDown({ev.tfinger.x * stage_.width(), ev.tfinger.y * stage_.height()});
+      pointerDown(fingerToDesign(ev.tfinger.x, ev.tfinger.y));
       break;
     case SDL_FINGERMOTION:
       if (!finger_ || *finger_ != ev.tfinger.fingerId) break;
-      pointerMove({ev.tfinger.x * stage_.width(), ev.tfinger.y * stage_.height()});
+      pointerMove(fingerToDesign(ev.tfinger.x, ev.tfinger.y));
       break;
     case SDL_FINGERUP:
       if (!finger_ || *finger_ != ev.tfinger.fingerId) break;
       finger_.reset();
-      pointerUp({ev.tfinger.x * stage_.width(), ev.tfinger.y * stage_.height()});
+      pointerUp(fingerToDesign(ev.tfinger.x, ev.tfinger.y));
       break;
     case SDL_KEYDOWN:
       if (ev.key.repeat) break;
@@ -157,18 +199,27 @@ void GameWindow::handle(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
           if (started_) lifecycle_.activate();
-          dirty_ = true;
+          dirty_ = mustPresent_ = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
-          dirty_ = true;
-          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
-          dirty_ = true;
+          dirty_ = mustPresent_ = true;
           break;
         default:
           break;
       }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The renderer lost its textures (a reset GPU, a lost WebGL context): paint them again.
+      if (compositor_) compositor_->dropTextures();
+      if (ring_) SDL_DestroyTexture(ring_);
+      if (previous_) SDL_DestroyTexture(previous_);
+      ring_ = previous_ = nullptr;
+      fadeStartUs_ = -1;
+      if (ev.type == SDL_RENDER_DEVICE_RESET && window_) resetRenderer();
+      dirty_ = mustPresent_ = true;
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       lifecycle_.deactivate();
@@ -206,14 +257,14 @@ bool GameWindow::frame() {
   std::int64_t due = clock_.nextTimerUs();
   clock_.advanceUs(std::clamp<std::int64_t>(elapsedUs, 0, kLongestStepUs));
   bool timersRan = due >= 0 && due <= clock_.nowUs();
-  if (dirty_ || moving || timersRan || stage_.busy()) draw();
+  if (dirty_ || moving || timersRan || stage_.busy() || presenting()) draw();
   updateCursor();
   return !lifecycle_.quitRequested();
 }
 
 int GameWindow::waitMs() const {
   if (dirty_) return 0;
-  if (stage_.busy()) {
+  if (stage_.busy() || presenting()) {
     // The next display tick.
     std::int64_t tickUs = 1'000'000 / std::max(1, clock_.frameRate());
     std::int64_t into = clock_.nowUs() % tickUs;
@@ -225,42 +276,130 @@ int GameWindow::waitMs() const {
   return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 1000));
 }
 
-void GameWindow::run() {
-  while (frame()) {
+void GameWindow::run(const std::function<bool()>& more) {
+  while (frame() && (!more || more())) {
     int ms = waitMs();
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
   }
 }
 
-void GameWindow::draw() {
-  dirty_ = false;
+bool GameWindow::ensureTarget() {
   if (!sdlRenderer_) {
-    // No window (a test driving the loop by hand): paint into a canvas of the design size.
-    if (!canvas_) canvas_.emplace(options_.width, options_.height);
-    renderer_.renderStage(stage_, *canvas_);
-    ++drawn_;
+    // No window (a test driving the loop by hand): compose on a surface of the window's size.
+    offscreen_.emplace(options_.width, options_.height);
+    if (offscreen_->valid()) sdlRenderer_ = SDL_CreateSoftwareRenderer(offscreen_->surface());
+    if (!sdlRenderer_) return false;
+  }
+  if (!compositor_) compositor_ = std::make_unique<render::Compositor>(sdlRenderer_, &log_);
+  return true;
+}
+
+std::string GameWindow::rendererName() const {
+  SDL_RendererInfo info{};
+  if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &info) != 0 || !info.name) return "";
+  return info.name;
+}
+
+bool GameWindow::presenting() const {
+  return rippleStartUs_ >= 0 || fadeStartUs_ >= 0;
+}
+
+void GameWindow::startFade() {
+  // The last picture, kept to fade out over the new view.
+  int w = 0, h = 0;
+  outputSize(sdlRenderer_, options_.width, options_.height, w, h);
+  if (!previous_ || previousW_ != w || previousH_ != h) {
+    if (previous_) SDL_DestroyTexture(previous_);
+    previous_ =
+        SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    previousW_ = w;
+    previousH_ = h;
+    if (!previous_) {
+      log_.line(std::string("no cross-fades: ") + SDL_GetError());
+      return;  // a renderer without render targets cuts instead
+    }
+    SDL_SetTextureBlendMode(previous_, SDL_BLENDMODE_BLEND);
+  }
+  if (SDL_SetRenderTarget(sdlRenderer_, previous_) != 0) {
+    log_.line(std::string("no cross-fades: ") + SDL_GetError());
     return;
   }
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-  if (w <= 0 || h <= 0) return;
-  if (!canvas_ || canvas_->width() != w || canvas_->height() != h) {
-    canvas_.emplace(w, h);
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!texture_) {
-      log_.line(std::string("cannot make the frame texture: ") + SDL_GetError());
-      return;
+  compositor_->draw();
+  SDL_SetRenderTarget(sdlRenderer_, nullptr);
+  fadeStartUs_ = clock_.nowUs();
+}
+
+void GameWindow::drawPresentation() {
+  const std::int64_t now = clock_.nowUs();
+  if (fadeStartUs_ >= 0) {
+    double k = double(now - fadeStartUs_) / (kFadeMs * 1000.0);
+    if (k >= 1 || k < 0 || !previous_) {
+      fadeStartUs_ = -1;
+    } else {
+      SDL_SetTextureAlphaMod(previous_, static_cast<Uint8>(std::lround(255 * (1 - k))));
+      SDL_RenderCopy(sdlRenderer_, previous_, nullptr, nullptr);
     }
   }
-  renderer_.renderStage(stage_, *canvas_);
-  SDL_Surface* s = canvas_->surface();
-  SDL_UpdateTexture(texture_, nullptr, s->pixels, s->pitch);
-  SDL_RenderClear(sdlRenderer_);
-  SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+  if (rippleStartUs_ >= 0) {
+    double k = double(now - rippleStartUs_) / (kRippleMs * 1000.0);
+    if (!ring_) ring_ = render::ringTexture(sdlRenderer_);
+    if (k >= 1 || k < 0 || !ring_) {
+      rippleStartUs_ = -1;
+    } else {
+      // A ring that widens from under the finger and fades, quick at first (quad-out).
+      double ease = 1 - (1 - k) * (1 - k);
+      const render::Viewport& v = compositor_->viewport();
+      double radius = (10 + 22 * ease) * v.scale;
+      Point at{rippleAt_.x * v.scale + v.x, rippleAt_.y * v.scale + v.y};
+      SDL_FRect dst{float(at.x - radius), float(at.y - radius), float(2 * radius),
+                    float(2 * radius)};
+      SDL_SetTextureAlphaMod(ring_, static_cast<Uint8>(std::lround(200 * (1 - k))));
+      SDL_Rect clip{v.area.x, v.area.y, v.area.w, v.area.h};
+      SDL_RenderSetClipRect(sdlRenderer_, &clip);
+      SDL_RenderCopyF(sdlRenderer_, ring_, nullptr, &dst);
+      SDL_RenderSetClipRect(sdlRenderer_, nullptr);
+    }
+  }
+}
+
+void GameWindow::draw() {
+  dirty_ = false;
+  if (!ensureTarget()) return;
+  int w = 0, h = 0;
+  outputSize(sdlRenderer_, options_.width, options_.height, w, h);
+  if (w <= 0 || h <= 0) return;
+  if (viewKey) {
+    std::string view = viewKey();
+    if (viewKnown_ && view != view_) startFade();
+    view_ = std::move(view);
+    viewKnown_ = true;
+  }
+  bool changed = compositor_->prepare(stage_, w, h);
+  // A frame equal to the one on screen is not drawn again.
+  if (!changed && !mustPresent_ && !presenting()) return;
+  mustPresent_ = false;
+  compositor_->draw();
+  drawPresentation();
   SDL_RenderPresent(sdlRenderer_);
   ++drawn_;
+}
+
+render::Canvas GameWindow::capture() {
+  if (!ensureTarget()) return render::Canvas(1, 1);
+  int w = 0, h = 0;
+  outputSize(sdlRenderer_, options_.width, options_.height, w, h);
+  render::Canvas out(w, h);
+  compositor_->prepare(stage_, w, h);
+  compositor_->draw();
+  drawPresentation();
+  SDL_RenderFlush(sdlRenderer_);
+  if (out.valid())
+    SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.surface()->pixels,
+                         out.surface()->pitch);
+  // What was read is opaque: the frame shows nothing of the back buffer's alpha.
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) out.row(y)[x] |= 0xFF000000u;
+  return out;
 }
 
 void GameWindow::updateCursor() {

@@ -1,10 +1,13 @@
 #pragma once
-// The desktop window: the design area stretched to fill it exactly (anchored top left), mouse
+// The desktop window: the design area scaled uniformly to fit and centred in a frame, mouse
 // and touch as one pointer, focus and minimising as deactivation, Escape/Back as the Back key.
 //
 // `frame()` is one step of the loop: take the events, feed the elapsed real time to the
-// virtual clock, and paint a new picture when something changed. The desktop calls it from
+// virtual clock, and compose a new picture when something changed. The desktop calls it from
 // `run()`, which sleeps while nothing moves; a browser build calls it once per animation frame.
+//
+// The presentation adds what the game never sees: a ring where a finger lands and a short
+// cross-fade when the view changes. Both read the virtual clock and move nothing of the game.
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/render/renderer.h"
+#include "platform/render/compositor.h"
 #include "platform/sdl/device.h"
 #include "runtime/scheduler.h"
 #include "runtime/stage.h"
@@ -30,9 +33,14 @@ struct WindowOptions {
   std::string title = "Morrowgate";
 };
 
-// A window point in the design area stretched to fill a window of `windowW` x `windowH`.
+// A window point in the design area as it is fitted into a window of `windowW` x `windowH`
+// (outside the area the point lies outside 0..designW, 0..designH).
 Point windowToDesign(double wx, double wy, int windowW, int windowH, double designW,
                      double designH);
+
+// How long the presentation's touches of motion last, virtual ms.
+inline constexpr int kRippleMs = 400;
+inline constexpr int kFadeMs = 200;
 
 class GameWindow {
  public:
@@ -46,27 +54,43 @@ class GameWindow {
   bool open(std::string& error);
   // One step of the loop; false once the game has ended.
   bool frame();
-  // frame() until the game ends, waiting for input while nothing moves.
-  void run();
+  // frame() until the game ends (or `more` says stop), waiting for input while nothing moves.
+  void run(const std::function<bool()>& more = nullptr);
   // How long the loop may wait for input before the next frame is due, in ms.
   int waitMs() const;
 
   // Runs at the start of every frame, on the game's thread (polling other event sources).
   std::function<void()> beforeFrame;
+  // Names the view on screen (room and open close-ups); a change cross-fades from the last
+  // picture. Unset, views change as cuts.
+  std::function<std::string()> viewKey;
 
   // Applies one event; the loop feeds what SDL queues, tests feed their own.
   void handle(const SDL_Event& ev);
 
-  const render::Canvas* picture() const { return canvas_ ? &*canvas_ : nullptr; }
+  // The picture now on screen, read back from the renderer.
+  render::Canvas capture();
   std::uint64_t framesDrawn() const { return drawn_; }
   bool handCursor() const { return hand_; }
+  // Whether a ripple or a cross-fade is still playing (frames keep coming while one is).
+  bool presenting() const;
+  const render::Compositor* compositor() const { return compositor_.get(); }
+  // The SDL renderer composing the frames ("opengl", "software", ...).
+  std::string rendererName() const;
 
  private:
   Point design(double wx, double wy) const;
+  Point fingerToDesign(double fx, double fy) const;
+  Point clamped(Point p) const;
   void pointerDown(Point p);
   void pointerMove(Point p);
   void pointerUp(Point p);
+  bool createRenderer();
+  void resetRenderer();
   void draw();
+  bool ensureTarget();
+  void drawPresentation();
+  void startFade();
   void updateCursor();
   void leave();
 
@@ -75,18 +99,27 @@ class GameWindow {
   SdlLifecycle& lifecycle_;
   LogSink& log_;
   WindowOptions options_;
-  render::Renderer renderer_;
 
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* handCursor_ = nullptr;
-  std::optional<render::Canvas> canvas_;
+  // Without a window (tests driving the loop by hand) frames go to a surface.
+  std::optional<render::Canvas> offscreen_;
+  std::unique_ptr<render::Compositor> compositor_;
+  SDL_Texture* ring_ = nullptr;      // the ripple's picture
+  SDL_Texture* previous_ = nullptr;  // the last picture, faded out over the new view
+  int previousW_ = 0, previousH_ = 0;
+  std::int64_t rippleStartUs_ = -1, fadeStartUs_ = -1;
+  Point rippleAt_;  // output pixels
+  std::string view_;
+  bool viewKnown_ = false;
 
   bool started_ = false;  // the first frame has announced the activation
   bool dirty_ = true;
+  bool mustPresent_ = true;     // the window needs its picture again (shown, exposed, resized)
+  bool pointerInArea_ = false;  // the press began inside the design area
   bool hand_ = false;
   std::uint64_t lastCounter_ = 0;
   std::uint64_t drawn_ = 0;

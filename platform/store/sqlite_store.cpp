@@ -20,10 +20,26 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 
-// What to call a failure: the file is bad, or we merely cannot get at it right now.
-bool damagedCode(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+// What to call a failure: we merely cannot get at the file right now (no permission, no such
+// path, another copy of the game holding it, the device or memory failing us), or else the
+// file itself is not a store of ours ("unsupported file format", a collation we lack, ...).
+// Only the first leaves the file where it is.
+bool outOfReach(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOLFS:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::string safeStamp(std::string s) {
@@ -101,6 +117,10 @@ SqliteStore::SqliteStore(StoreOptions options) : options_(std::move(options)) {
       " and started with an empty store");
 }
 
+SqliteStore::Opened SqliteStore::verdict(int rc) {
+  return outOfReach(rc) ? Opened::Unavailable : Opened::Damaged;
+}
+
 SqliteStore::~SqliteStore() {
   close();
 }
@@ -132,15 +152,16 @@ SqliteStore::Opened SqliteStore::open(std::string& reason) {
     }
     if (result == Opened::Ok && rc != SQLITE_DONE) {
       reason = sqlite3_errmsg(db_);
-      result = damagedCode(rc) ? Opened::Damaged : Opened::Unavailable;
+      result = verdict(rc);
     }
     sqlite3_finalize(st);
     return result;
   };
 
-  if (sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  rc = sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
     reason = sqlite3_errmsg(db_);
-    return Opened::Unavailable;
+    return verdict(rc);
   }
   Opened r = query("PRAGMA quick_check", [&](sqlite3_stmt* st) {
     std::string verdict = columnText(st, 0);
@@ -193,7 +214,7 @@ SqliteStore::Opened SqliteStore::open(std::string& reason) {
                           &insert_, nullptr);
   if (rc != SQLITE_OK) {
     reason = sqlite3_errmsg(db_);
-    return damagedCode(rc) ? Opened::Damaged : Opened::Unavailable;
+    return verdict(rc);
   }
   return Opened::Ok;
 }
@@ -202,9 +223,8 @@ SqliteStore::Opened SqliteStore::load(std::string& reason) {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &st, nullptr);
   if (rc != SQLITE_OK) {
-    int primary = rc & 0xff;
     reason = std::string("not our table of saved values: ") + sqlite3_errmsg(db_);
-    return primary == SQLITE_ERROR || damagedCode(rc) ? Opened::Damaged : Opened::Unavailable;
+    return verdict(rc);
   }
   Opened result = Opened::Ok;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -224,7 +244,7 @@ SqliteStore::Opened SqliteStore::load(std::string& reason) {
   }
   if (result == Opened::Ok && rc != SQLITE_DONE) {
     reason = sqlite3_errmsg(db_);
-    result = damagedCode(rc) ? Opened::Damaged : Opened::Unavailable;
+    result = verdict(rc);
   }
   sqlite3_finalize(st);
   return result;

@@ -5,11 +5,13 @@
 // - flush() rewrites the table in one transaction: a crash or a failure mid-save leaves the
 //   previous save whole.
 // - clear() empties memory and the table at once.
-// - A file that is not a readable store (not a database, corrupt, someone else's schema,
-//   rows we cannot read) is never written over: it is moved aside within the same directory
-//   as `<name>.db.damaged-<UTC stamp>`, one line says so in the log, and the store starts empty.
-// - A file we cannot open for other reasons (no permission, locked by another copy of the
-//   game) is left alone: the store then lives in memory only and flush() reports false.
+// - A file that is not a readable store (not a database, corrupt, an unsupported format,
+//   someone else's schema or collations, rows we cannot read) is never written over: it is moved
+//   aside within the same directory as `<name>.db.damaged-<UTC stamp>`, one line says so in the
+//   log, and the store starts empty.
+// - A file we merely cannot get at (no permission, a path we may not follow, locked by another
+//   copy of the game, the device or memory failing) is left alone: the store then lives in
+//   memory only and flush() reports false.
 // - Nothing is written outside `dir` (SQLite's temporary data stays in memory).
 
 #include <functional>
@@ -50,6 +52,7 @@ class SqliteStore : public BufferedStore {
 
  private:
   enum class Opened { Ok, Damaged, Unavailable };
+  static Opened verdict(int sqliteError);
   Opened open(std::string& reason);
   Opened load(std::string& reason);
   bool moveAside(std::string& reason);

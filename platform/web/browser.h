@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sdl/device.h"
+#include "platform/web/save_copies.h"
 #include "runtime/services.h"
 
 namespace mg::web {
@@ -19,19 +20,30 @@ inline constexpr const char* kSaveDir = "/save";
 // high-density canvas), and the Back key is the browser's, not the game's.
 void preparePage();
 
+// The page's localStorage as the quick store of the saved game's copies (save_copies.h).
+QuickStore pageStorage();
+
+// Whether the page's address asks for the game's log (`?log`): off by default, a phone's
+// browser has no one reading it.
+bool loggingAsked();
+
 // Copies the save folder to IndexedDB. A copy asked for while one is under way runs after it,
 // so the last save always reaches it. `Module.mgSaves` counts the copies finished.
 void persistSaves();
 
 // A hidden page is a game sent to the background (which saves at once: the browser may end a
 // hidden page without another word), a page shown again is back in front, and a page being
-// closed is deactivated first. Acts inside the browser's own event, not on the next frame:
-// no frame runs while the page is hidden.
+// closed (pagehide) is deactivated first. Held upright, under the page's card asking to turn the
+// phone, it is in the background too; `Module.mgInFront` says which. Acts inside the browser's
+// own event, not on the next frame: no frame runs while the page is hidden.
 void followPageVisibility(sdl::SdlLifecycle& lifecycle);
 
 // Records how long one frame that painted took; the page keeps count, total and worst in
 // `Module.mgFrames`.
 void recordFrame(double ms);
+
+// The game's virtual clock as `Module.mgGameMs`, so a test waits on game time, not the wall's.
+void showClock(double gameMs);
 
 // The browser's own word on being online (navigator.onLine), as one interface "browser".
 // poll() reads it (once a frame) and tells the listeners when it changed.

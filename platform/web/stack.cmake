@@ -1,6 +1,6 @@
 # The browser build's libraries: the static wasm SDL stack that scripts/web.sh builds into a
 # sysroot, linked by full path (a plain -lSDL2_mixer would make emcc reach for its own ports).
-set(MORROWGATE_WEB_SYSROOT "${CMAKE_SOURCE_DIR}/build/web/sysroot" CACHE PATH
+set(MORROWGATE_WEB_SYSROOT "$ENV{HOME}/.cache/morrowgate-web/sysroot" CACHE PATH
     "The wasm SDL stack built by scripts/web.sh")
 set(sysroot "${MORROWGATE_WEB_SYSROOT}")
 if(NOT EXISTS "${sysroot}/lib/libSDL2.a")

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ class Offers : public ::testing::Test {
     ASSERT_EQ(c.run(in, out, err), console::Outcome::Ok) << err.str();
   }
   game::shell::Ads& ads() { return *session->stage().root()->as<game::shell::Ads>(); }
-  const std::vector<std::string>& lines() { return session->log().lines; }
+  const std::deque<std::string>& lines() { return session->log().lines; }
   long count(const std::string& line) {
     return std::count(lines().begin(), lines().end(), "[AdMobExample] " + line);
   }
@@ -64,6 +66,51 @@ TEST_F(Offers, AFailedAdvertBringsUpTheStandardBannerOnlyWhileAGameRuns) {
   ads().onFailedReceiveAd({AdEvent::Kind::FailedToReceive, false, false, "Network", "OTHER"});
   EXPECT_EQ(countFrom(mark, "ERROR receiving ad, reason: 'Network'"), 1);
   EXPECT_EQ(countFrom(mark, "->display ad bottom center..."), 0);
+}
+
+// With no fill at all the game keeps asking, gently: one pending load per kind, and waits
+// that double from half a second up to a minute between the failures of a kind.
+TEST_F(Offers, WithEveryAdvertFailingRequestsAndTheKeptLogStayFlatOverTwentyMinutes) {
+  start({{"ads.fail", "true"}});
+  run(kIntoTheGame);
+  auto requests = [&] { return session->global("Adverts")->get("requests")->asInt(); };
+  std::vector<std::int64_t> perMinute;
+  std::int64_t before = requests();
+  for (int minute = 1; minute <= 20; ++minute) {
+    run("wait 60000\n");
+    perMinute.push_back(requests() - before);
+    before = requests();
+    // Three kinds; a kind's eighth try in a row already waits over half a minute.
+    ASSERT_LE(perMinute.back(), 3 * 8) << "minute " << minute;
+  }
+  // Once each kind waits a minute between tries: at most two tries of each in any minute.
+  for (int minute = 11; minute <= 20; ++minute)
+    EXPECT_LE(perMinute[minute - 1], 3 * 2) << "minute " << minute;
+  EXPECT_GE(count("->display ad bottom center..."), 20);
+  EXPECT_LE(lines().size(), headless::StreamLog::kKept);
+  std::int64_t total = 0;
+  for (auto n : perMinute) total += n;
+  std::cout << "requests in 20 minutes of play with every advert failing: " << total
+            << "; log lines kept " << lines().size() << "\n";
+}
+
+TEST_F(Offers, ARequestJoinsThePendingOneAndAnAdvertThatArrivesEndsTheWaiting) {
+  start({{"ads.fail", "true"}});
+  run(kIntoTheGame);
+  run("wait 120000\n");
+  auto requests = [&] { return session->global("Adverts")->get("requests")->asInt(); };
+  // A banner asked for while one is pending is the same load.
+  std::int64_t before = requests();
+  ads().showAdBottomCenter();
+  ads().showSmartBanner();
+  EXPECT_LE(requests() - before, 1);
+  // Fill comes back: within the longest wait every kind has arrived, and then no more retries.
+  run("set Adverts.fail false\nwait 61000\n");
+  before = requests();
+  run("wait 60000\n");
+  EXPECT_EQ(requests(), before);
+  EXPECT_EQ(session->global("Adverts")->get("interstitialReady"), Value(true));
+  EXPECT_EQ(session->global("Adverts")->get("rewardedReady"), Value(true));
 }
 
 TEST_F(Offers, ADismissedAdvertPreloadsTheNextInterstitialAndARewardedVideoOnlyWhileLocked) {

@@ -2,7 +2,7 @@
 # a player into rooms whose hotspots open onto nothing.
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
-file(COPY "${LIBRARY}" DESTINATION "${DIR}")
+file(COPY "${LIBRARY}" "${ART}" DESTINATION "${DIR}")
 execute_process(
   COMMAND "${GAME}" --headless --content "${DIR}/library" --store "${DIR}/store" --script /dev/null
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

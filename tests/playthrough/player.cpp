@@ -93,19 +93,47 @@ std::string Player::get(const std::string& path) {
   return s;
 }
 
+void Player::watchLock() {
+  const bool locked = !session_.stage().inputEnabled();
+  if (locked && !wasLocked_) {
+    ++stretch_;
+    tick_ = 0;
+  }
+  wasLocked_ = locked;
+  if (locked) whileLocked(stretch_, tick_++);
+}
+
 void Player::settle(int atLeastMs) {
-  waitMs(atLeastMs);
+  constexpr int kStepMs = 16;
+  if (whileLocked) {
+    for (int t = 0; t < atLeastMs && !failed(); t += kStepMs) {
+      watchLock();
+      waitMs(kStepMs);
+    }
+  } else {
+    waitMs(atLeastMs);
+  }
   Stage& stage = session_.stage();
-  for (int i = 0; i < 300 && !failed(); ++i) {
+  for (int waited = 0; waited < 30000 && !failed();) {
     Element* brk = stage.root()->child("nMc");
     const bool adBreak = brk && brk->label() == "adv";
     if (stage.inputEnabled() && !adBreak) {
+      // A player's finger comes a moment after the lock lifts, not in the same tick.
+      if (whileLocked && waited > 0) waitMs(100);
+      wasLocked_ = false;
       if (onScreen) onScreen(doing_);
       return;
     }
-    waitMs(100);
+    if (whileLocked) watchLock();
+    const int step = whileLocked ? kStepMs : 100;
+    waitMs(step);
+    waited += step;
   }
   fail("input stayed locked for half a minute");
+}
+
+void Player::rest() {
+  if (atRest && !failed()) atRest();
 }
 
 bool Player::tap(Element* e, const std::string& what) {
@@ -185,6 +213,7 @@ void Player::openCloseUp(const std::string& setAndHotspot) {
   if (!tap(m, set->name + " hotspot " + hotspot)) return;
   settle();
   if (!failed() && m->state() != 2) fail(set->name + " " + hotspot + " did not open");
+  rest();
 }
 
 void Player::closeAll() {
@@ -326,6 +355,7 @@ void Player::doStep(const plan::Step& step) {
   }
   for (const std::string& flag : a.sets)
     if (!failed() && get("MyVar." + flag) != "true") fail("flag " + flag + " is not set");
+  rest();
 }
 
 void Player::tryWrongItem(const plan::Step& step, Element* e) {
@@ -371,6 +401,7 @@ void Player::openZoom(Element* e) {
     if (Element* o = e->child(opener); o && shown(*o) && o->buttonMode) {
       tap(o, opener);
       settle(300);
+      rest();
       return;
     }
 }

@@ -32,6 +32,16 @@ class Player {
   // nothing: no flag set, the item still held.
   bool wrongItemsFirst = false;
 
+  // Called once every 16 ms while the input lock is on, from the first moment the player finds
+  // it on after his action: `stretch` numbers the locked stretches of the game, `tick` counts
+  // within one. With it set, the player waits in steps of 16 ms.
+  std::function<void(int stretch, int tick)> whileLocked;
+  // Called each time the player has opened a close-up or a zoomed view, or done a step, and the
+  // game has settled.
+  std::function<void()> atRest;
+  // The step under way, in the walkthrough's words.
+  const std::string& doing() const { return doing_; }
+
   // Empty while all went well; else what went wrong, naming the step.
   const std::string& failure() const { return failure_; }
   // The console lines played so far.
@@ -65,6 +75,8 @@ class Player {
   Element* control(Element* e, const std::string& name);
   void tryWrongItem(const plan::Step& step, Element* e);
   void waitForStill(Element* e);
+  void watchLock();
+  void rest();
   void openZoom(Element* e);
   void solve(const plan::Element& pe, Element* e);
   // Taps control `name` of `e` until `done` holds of it, at most `most` times.
@@ -84,6 +96,8 @@ class Player {
   std::string failure_;
   std::string doing_;  // the step under way, for messages
   std::set<std::string> smallControls_;
+  bool wasLocked_ = false;
+  int stretch_ = -1, tick_ = 0;
 };
 
 // Every element of `className` standing on stage and shown (it and all its ancestors visible),

@@ -105,7 +105,7 @@ TEST_F(StagedSteps, TheMachinesLampsShowTheColourLocksSolution) {
         << "lamp " << k + 1;
 }
 
-TEST_F(StagedSteps, TheBottlesPourInEitherOrderAndTheBasinOpensAfterTheSecond) {
+TEST_F(StagedSteps, TheBottlesPourInEitherOrderAndTheBasinOpensAfterTheSecondPour) {
   for (bool redFirst : {true, false}) {
     SCOPED_TRACE(redFirst ? "red first" : "green first");
     newGame();
@@ -126,12 +126,13 @@ TEST_F(StagedSteps, TheBottlesPourInEitherOrderAndTheBasinOpensAfterTheSecond) {
     EXPECT_FALSE(flag("bottles_hit"));
     select(second);
     tap(p + ".w1");
-    wait(240);
-    EXPECT_FALSE(flag("bottles_hit"));
-    wait(60);
+    // Done with the second bottle, as a save in the middle of the pour must find it; the
+    // skulls' page went with it.
     EXPECT_TRUE(flag("bottles_hit"));
-    EXPECT_EQ(get("Ads.array"), "[]");  // the skulls' page went with the second pour
-    wait(400);
+    EXPECT_EQ(get("Ads.array"), "[]");
+    wait(240);
+    EXPECT_EQ(num(p + ".state"), 1);  // still pouring
+    wait(460);
     EXPECT_EQ(num(p + ".state"), 10);
     EXPECT_TRUE(session->stage().inputEnabled());
   }

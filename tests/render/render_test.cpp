@@ -4,10 +4,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "platform/render/compositor.h"
 #include "platform/render/renderer.h"
 #include "tests/runtime/fixture.h"
 
@@ -218,7 +221,7 @@ TEST_F(RenderTest, ScreenshotWritesThePngOfTheFrame) {
       (std::filesystem::temp_directory_path() / ("mg_shot_" + std::to_string(::getpid()) + ".png"))
           .string();
   std::string error;
-  ASSERT_TRUE(renderer.screenshot(*stage, file, error)) << error;
+  ASSERT_TRUE(screenshot(*stage, file, error)) << error;
   SDL_Surface* s = IMG_Load(file.c_str());
   ASSERT_NE(s, nullptr) << IMG_GetError();
   EXPECT_EQ(s->w, 800);
@@ -233,8 +236,55 @@ TEST_F(RenderTest, ScreenshotWritesThePngOfTheFrame) {
   SDL_FreeSurface(argb);
   SDL_FreeSurface(s);
   std::filesystem::remove(file);
-  EXPECT_FALSE(renderer.screenshot(*stage, "/nonexistent-dir/x.png", error));
+  EXPECT_FALSE(screenshot(*stage, "/nonexistent-dir/x.png", error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+// A two-group picture: the element's state picks the group; the picture follows the element and
+// is drawn sharp at the window's size; where it answers a tap is the class's own geometry.
+TEST_F(RenderTest, SvgGroupsPaintAtTheWindowsSizeAndAnswerNoTaps) {
+  std::filesystem::path file = std::filesystem::temp_directory_path() /
+                               ("mg-render-" + std::to_string(::getpid()) + "-lamp.svg");
+  std::ofstream(file) << R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 50">
+  <defs><linearGradient id="ramp" x1="0%" x2="100%" y1="0%" y2="0%">
+    <stop offset="0" stop-color="#000000"/><stop offset="1" stop-color="#ffffff"/>
+  </linearGradient></defs>
+  <g id="red"><rect x="0" y="0" width="50" height="50" fill="#ff0000"/>
+    <circle cx="75" cy="25" r="20" fill="#0000ff" fill-opacity="0.5"/></g>
+  <g id="fade"><rect x="0" y="0" width="100" height="50" fill="url(#ramp)"/></g>
+</svg>)svg";
+  load(R"({ "classes": {
+    "Root": { "children": [ { "name": "lamp", "class": "Lamp", "x": 200, "y": 100, "scale": 2 } ] },
+    "Lamp": { "states": 2, "art": [
+      { "shape": "svg", "file": ")" +
+       file.string() + R"(", "group": "red", "states": 1 },
+      { "shape": "svg", "file": ")" +
+       file.string() + R"(", "group": "fade", "states": 2 },
+      { "shape": "rect", "x": 0, "y": 0, "w": 50, "h": 50, "hitOnly": true } ] } } })");
+  root("Root");
+  for (auto [w, h] : {std::pair{800, 480}, {1600, 960}}) {
+    Canvas c = frame(w, h);
+    double k = w / 800.0;
+    auto at = [&](double x, double y) { return c.color(int(x * k), int(y * k)); };
+    EXPECT_EQ(at(250, 150), (Color{255, 0, 0, 255})) << w;  // the square, scaled twice
+    Color disc = at(350, 150);
+    EXPECT_NEAR(disc.b, 128, 3) << w;  // half-transparent blue over the black stage
+    EXPECT_EQ(disc.r, 0) << w;
+    EXPECT_EQ(at(150, 150), (Color{0, 0, 0, 255})) << w;  // left of the element
+    // The square's edge is sharp at either size: one pixel in, full red; one out, none.
+    int edge = int(300 * k);
+    EXPECT_GT(c.color(edge - 2, int(150 * k)).r, 250) << w;
+    EXPECT_LT(c.color(edge + 1, int(150 * k)).r, 5) << w;
+  }
+  Element* lamp = stage->root()->child("lamp");
+  EXPECT_EQ(stage->hitTest({250, 150}), lamp);
+  EXPECT_EQ(stage->hitTest({350, 150}), nullptr);  // painted, but no hit shape there
+  lamp->gotoAndStop(2);
+  Canvas c = frame();
+  EXPECT_LT(c.color(205, 150).r, 20);  // the gradient, dark at its left end
+  EXPECT_GT(c.color(395, 150).r, 235);
+  EXPECT_EQ(c.color(395, 150).g, c.color(395, 150).r);  // and grey, not the red group
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/content.h"
+#include "runtime/svg_doc.h"
 
 namespace mg {
 namespace {
@@ -109,6 +110,101 @@ TEST_F(ContentDir, WholeLibraryProblemsNameTheFile) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
     EXPECT_TRUE(lib.classes().empty());
+  }
+}
+
+// Pictures live in art/ beside the library folder and are checked when the library loads.
+TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
+  std::filesystem::create_directories(dir / "library");
+  std::filesystem::create_directories(dir / "art");
+  std::ofstream(dir / "art/lamp.svg")
+      << R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-10 -20 40 60">
+  <!-- a lamp -->
+  <defs><linearGradient id="glass"><stop offset="0" stop-color="#fff"/></linearGradient></defs>
+  <g id="lit"><rect x="0" y="0" width="5" height="5" fill="url(#glass)"/></g>
+  <g id="dark"/>
+</svg>)svg";
+  std::ofstream(dir / "art/broken.svg") << R"(<svg viewBox="0 0 10 10"><g id="a"></svg>)";
+  auto load = [&](const std::string& art, Library& lib) {
+    std::ofstream(dir / "library/a.json")
+        << R"({"classes": {"Lamp": {"states": 2, "art": [)" + art + "]}}}";
+    return loadLibrary((dir / "library").string(), lib);
+  };
+  Library lib;
+  LoadResult r = load(R"({"shape": "svg", "file": "art/lamp.svg", "group": "lit", "states": 1},
+    {"shape": "svg", "file": "art/lamp.svg", "group": "dark", "x": 1, "y": 2, "w": 3, "h": 4},
+    {"shape": "rect", "x": 0, "y": 0, "w": 8, "h": 8, "hitOnly": true})",
+                      lib);
+  ASSERT_TRUE(r.ok) << r.error;
+  const ClassDef* lamp = lib.find("Lamp");
+  ASSERT_EQ(lamp->art.size(), 3u);
+  // Without an area of its own a picture fills its file's viewBox.
+  EXPECT_EQ(lamp->art[0].kind, ShapeKind::Svg);
+  EXPECT_EQ(lamp->art[0].x, -10);
+  EXPECT_EQ(lamp->art[0].h, 60);
+  EXPECT_EQ(lamp->art[1].w, 3);
+  ASSERT_NE(lib.svg("art/lamp.svg"), nullptr);
+  EXPECT_TRUE(lib.svg("art/lamp.svg")->hasGroup("dark"));
+
+  struct Case {
+    const char* art;
+    const char* message;
+  } cases[] = {
+      {R"({"shape": "svg", "file": "art/none.svg"})", "cannot read picture"},
+      {R"({"shape": "svg", "file": "art/broken.svg"})", "broken.svg is not a usable SVG"},
+      {R"({"shape": "svg", "file": "art/lamp.svg", "group": "off"})", "has no group 'off'"},
+      {R"({"shape": "svg"})", "an svg needs a 'file'"},
+      {R"({"shape": "svg", "file": "art/lamp.svg", "fill": "#ffffff"})", "unknown key 'fill'"},
+      {R"({"shape": "svg", "file": "art/lamp.svg", "w": 0})", "must be above 0"},
+  };
+  for (const auto& c : cases) {
+    Library broken;
+    LoadResult b = load(c.art, broken);
+    EXPECT_FALSE(b.ok) << c.art;
+    EXPECT_NE(b.error.find(c.message), std::string::npos) << b.error;
+    EXPECT_NE(b.error.find("a.json: class 'Lamp'"), std::string::npos) << b.error;
+    EXPECT_TRUE(broken.classes().empty());
+  }
+}
+
+TEST(SvgDocument, ReadsTheRootAreaAndCutsOneGroupWithTheDefinitions) {
+  std::string error;
+  auto doc = SvgDocument::parse(R"(<?xml version="1.0"?>
+<svg xmlns="http://www.w3.org/2000/svg" viewBox="0,0 , 80 40">
+  <defs><radialGradient id='g'/></defs>
+  <g id="a"><circle cx="1" cy="1" r="1"/><g><path d="M0 0"/></g></g>
+  <g id="b"><rect width="2" height="2"/></g>
+  <rect id="loose" width="1" height="1"/>
+</svg>
+)",
+                                error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_EQ(doc->viewBox().w, 80);
+  EXPECT_TRUE(doc->hasGroup("a"));
+  EXPECT_FALSE(doc->hasGroup("loose"));  // only groups are pictures of their own
+  std::string a = doc->cut("a", {10, 0, 20, 40});
+  EXPECT_NE(a.find("viewBox=\"10 0 20 40\""), std::string::npos) << a;
+  EXPECT_NE(a.find("radialGradient"), std::string::npos);
+  EXPECT_NE(a.find("<circle"), std::string::npos);
+  EXPECT_EQ(a.find("<rect"), std::string::npos);
+  std::string all = doc->cut("", doc->viewBox());
+  EXPECT_NE(all.find("<rect id=\"loose\""), std::string::npos);
+
+  const char* broken[] = {
+      R"(<svg viewBox="0 0 1 1"><g></svg>)",
+      R"(<svg viewBox="0 0 1 1"><g id=a/></svg>)",
+      R"(<svg viewBox="0 0 1 1"><g id="a"/>)",
+      R"(<svg viewBox="0 0 1 0"></svg>)",
+      R"(<svg></svg>)",
+      R"(<svg viewBox="0 0 1 1"></svg><svg viewBox="0 0 1 1"></svg>)",
+      R"(<html viewBox="0 0 1 1"></html>)",
+      R"(<svg viewBox="0 0 1 1"><!-- never closed </svg>)",
+      "",
+  };
+  for (const char* text : broken) {
+    std::string why;
+    EXPECT_FALSE(SvgDocument::parse(text, why)) << text;
+    EXPECT_FALSE(why.empty()) << text;
   }
 }
 

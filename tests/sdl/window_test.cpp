@@ -1,32 +1,45 @@
-// The desktop window on SDL's dummy video driver: pointer mapping under a stretched window,
-// one pointer from mouse and touch, lifecycle notifications, and painting only on change.
+// The desktop window on SDL's dummy video driver: pointer mapping through the fitted design
+// area, one pointer from mouse and touch, lifecycle notifications, drawing only on change, and
+// the presentation's ripple and cross-fade.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
+
 #include "platform/sdl/window.h"
+#include "tests/render/compare.h"
 #include "tests/runtime/fixture.h"
+#include "tools/console/console.h"
 
 namespace mg::sdl {
 namespace {
 
-TEST(WindowToDesign, StretchesTheDesignAreaToFillTheWindow) {
+TEST(WindowToDesign, FitsTheDesignAreaUniformlyAndCentresIt) {
   struct Case {
     double wx, wy;
     int ww, wh;
     Point want;
   };
   const Case cases[] = {
-      {0, 0, 1280, 768, {0, 0}},         {1280, 768, 1280, 768, {800, 480}},
-      {640, 384, 1280, 768, {400, 240}}, {624, 320, 1280, 768, {390, 200}},
-      {800, 240, 1600, 480, {400, 240}},  // wide window: only x stretches
-      {100, 480, 400, 960, {200, 240}},   // tall window: y stretches, x shrinks
-      {64, 180, 1280, 768, {40, 112.5}}, {10, 10, 0, 0, {0, 0}},
+      {0, 0, 1280, 768, {0, 0}},
+      {1280, 768, 1280, 768, {800, 480}},
+      {640, 384, 1280, 768, {400, 240}},
+      {624, 320, 1280, 768, {390, 200}},
+      {400, 0, 1600, 480, {0, 0}},  // wide window: margins left and right
+      {1200, 480, 1600, 480, {800, 480}},
+      {0, 360, 400, 960, {0, 0}},  // tall window: margins above and below
+      {200, 480, 400, 960, {400, 240}},
+      {0, 0, 400, 960, {0, -720}},         // in the top margin, outside the area
+      {206, 457.5, 412, 915, {400, 240}},  // a phone held upright
+      {457.5, 206, 915, 412, {400, 240}},  // and sideways
+      {10, 10, 0, 0, {0, 0}},
   };
   for (const Case& c : cases) {
     Point p = windowToDesign(c.wx, c.wy, c.ww, c.wh, 800, 480);
-    EXPECT_DOUBLE_EQ(p.x, c.want.x) << c.wx << "," << c.wy << " in " << c.ww << "x" << c.wh;
-    EXPECT_DOUBLE_EQ(p.y, c.want.y) << c.wx << "," << c.wy << " in " << c.ww << "x" << c.wh;
+    EXPECT_NEAR(p.x, c.want.x, 0.6) << c.wx << "," << c.wy << " in " << c.ww << "x" << c.wh;
+    EXPECT_NEAR(p.y, c.want.y, 0.6) << c.wx << "," << c.wy << " in " << c.ww << "x" << c.wh;
   }
 }
 
@@ -176,13 +189,12 @@ TEST_F(WindowTest, AnIdleWaitStillCountsInGameTime) {
   EXPECT_GE(clock.nowMs() - before, 1200);
 }
 
-TEST_F(WindowTest, PaintsOnChangeAndWaitsWhenIdle) {
+TEST_F(WindowTest, DrawsOnlyWhenThePictureChangesAndWaitsWhenIdle) {
   window->frame();
   ASSERT_EQ(window->framesDrawn(), 1u);
-  const render::Canvas* pic = window->picture();
-  ASSERT_NE(pic, nullptr);
-  EXPECT_EQ(pic->color(2, 2), (Color{0x10, 0x20, 0x30, 255}));
-  EXPECT_EQ(pic->color(pic->width() / 4, pic->height() / 2), (Color{0x80, 0x80, 0x80, 255}));
+  render::Canvas pic = window->capture();
+  EXPECT_EQ(pic.color(2, 2), (Color{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(pic.color(pic.width() / 4, pic.height() / 2), (Color{0x80, 0x80, 0x80, 255}));
 
   // Nothing moves and nothing is due: no new picture, and the loop may sleep a while.
   window->frame();
@@ -194,17 +206,209 @@ TEST_F(WindowTest, PaintsOnChangeAndWaitsWhenIdle) {
   EXPECT_GT(wait, 400);
   EXPECT_LE(wait, 500);
 
-  // Something playing: the next display tick is never more than a sixtieth away.
+  // Something playing: the next display tick is never more than a sixtieth away, but a tick
+  // that leaves the picture as it was draws nothing.
   stage->onTick("spin", [] {});
   EXPECT_LE(window->waitMs(), 17);
+  window->frame();
+  EXPECT_EQ(window->framesDrawn(), 1u);
+  stage->root()->child("right")->x = 405;
   window->frame();
   EXPECT_EQ(window->framesDrawn(), 2u);
   stage->offTick("spin");
 
+  // A hover changes nothing on screen.
   mouse(SDL_MOUSEMOTION, 10, 10);
   EXPECT_EQ(window->waitMs(), 0);
   window->frame();
+  EXPECT_EQ(window->framesDrawn(), 2u);
+
+  // A window shown again needs its picture, equal or not.
+  windowEvent(SDL_WINDOWEVENT_EXPOSED);
+  window->frame();
   EXPECT_EQ(window->framesDrawn(), 3u);
+}
+
+TEST_F(WindowTest, ALostRendererRepaintsEveryPicture) {
+  window->frame();
+  ASSERT_NE(window->compositor(), nullptr);
+  std::uint64_t painted = window->compositor()->looksPainted();
+  ASSERT_GT(painted, 0u);
+  // A lost device takes the renderer with it: a new renderer and compositor paint every look
+  // again.
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_DEVICE_RESET;
+  window->handle(reset);
+  window->frame();
+  EXPECT_EQ(window->framesDrawn(), 2u);
+  ASSERT_NE(window->compositor(), nullptr);
+  EXPECT_EQ(window->compositor()->looksPainted(), painted);
+  EXPECT_EQ(window->capture().color(2, 2), (Color{0x10, 0x20, 0x30, 255}));
+}
+
+// A wide window: the design area 1280 x 480 fits at 1.0, with 240-pixel margins either side.
+TEST_F(WindowTest, TheFrameRoundTheDesignAreaTakesNoTaps) {
+  window.reset();
+  WindowOptions wide;
+  wide.width = 1280;
+  wide.height = 480;
+  window = std::make_unique<GameWindow>(*stage, clock, lifecycle, log, wide);
+  std::string error;
+  ASSERT_TRUE(window->open(error)) << error;
+  window->frame();
+  struct Case {
+    int x, y;
+    int left, right;
+  };
+  const Case cases[] = {
+      {250, 240, 1, 0},   // just inside the left edge of the area
+      {1030, 240, 0, 1},  // just inside the right edge
+      {100, 240, 0, 0},   // the left margin
+      {1200, 240, 0, 0},  // the right margin, where x = 1000 is parked out of sight
+  };
+  for (const Case& k : cases) {
+    leftTaps = rightTaps = 0;
+    mouse(SDL_MOUSEBUTTONDOWN, k.x, k.y);
+    mouse(SDL_MOUSEBUTTONUP, k.x, k.y);
+    EXPECT_EQ(leftTaps, k.left) << k.x;
+    EXPECT_EQ(rightTaps, k.right) << k.x;
+  }
+  render::Canvas pic = window->capture();
+  EXPECT_EQ(pic.color(300, 100), (Color{0x80, 0x80, 0x80, 255}));
+  Color margin = pic.color(100, 240);
+  EXPECT_LT(margin.r + margin.g + margin.b, 3 * 0x30);  // a dark frame, not the stretched room
+  EXPECT_NE(margin, (Color{0x10, 0x20, 0x30, 255}));
+}
+
+TEST_F(WindowTest, ATouchRipplesWithoutTouchingTheGame) {
+  window->frame();
+  std::uint64_t before = window->framesDrawn();
+  double start = clock.nowMs();
+  mouse(SDL_MOUSEBUTTONDOWN, 320, 384);
+  EXPECT_TRUE(window->presenting());
+  EXPECT_LE(window->waitMs(), 17);
+  window->frame();
+  render::Canvas shown = window->capture();
+  // The ring is drawn around the finger: light pixels where the grey half was plain.
+  int light = 0;
+  for (int x = 320 - 40; x < 320 + 40; ++x)
+    for (int y = 384 - 40; y < 384 + 40; ++y)
+      if (shown.color(x, y).r > 0xa0) ++light;
+  EXPECT_GT(light, 20);
+  mouse(SDL_MOUSEBUTTONUP, 320, 384);
+  EXPECT_EQ(leftTaps, 1);
+  // Frames come while it fades and stop when it is gone.
+  while (window->presenting() && clock.nowMs() - start < 1000) {
+    clock.advanceUs(16'667);
+    window->frame();
+  }
+  EXPECT_FALSE(window->presenting());
+  EXPECT_GT(window->framesDrawn(), before + 2);
+  EXPECT_GE(clock.nowMs() - start, kRippleMs);
+  std::uint64_t settled = window->framesDrawn();
+  window->frame();
+  EXPECT_EQ(window->framesDrawn(), settled);
+}
+
+TEST_F(WindowTest, AViewChangeCrossFadesOverThePreviousPicture) {
+  std::string view = "hall";
+  window->viewKey = [&view] { return view; };
+  window->frame();
+  ASSERT_FALSE(window->presenting());
+  // The game changes the view at once (here from a timer); only the picture eases into it.
+  clock.after(1, [&] {
+    view = "study";
+    stage->root()->child("left")->visible = false;
+  });
+  SDL_Delay(2);
+  window->frame();
+  EXPECT_TRUE(window->presenting());
+  EXPECT_FALSE(stage->root()->child("left")->visible);
+  clock.advanceUs(kFadeMs * 1000 / 2);
+  Color mid = window->capture().color(320, 240);
+  EXPECT_GT(mid.r, 0x10);  // the grey half is still fading out
+  EXPECT_LT(mid.r, 0x80);
+  // Taps reach the game during the fade: it holds no input lock.
+  mouse(SDL_MOUSEBUTTONDOWN, 960, 384);
+  mouse(SDL_MOUSEBUTTONUP, 960, 384);
+  EXPECT_EQ(rightTaps, 1);
+  double start = clock.nowMs();
+  while (window->presenting() && clock.nowMs() - start < 1000) {
+    clock.advanceUs(16'667);
+    window->frame();
+  }
+  EXPECT_LE(clock.nowMs() - start, std::max(kFadeMs, kRippleMs) + 34);
+  EXPECT_EQ(window->capture().color(320, 240), (Color{0x10, 0x20, 0x30, 255}));
+}
+
+}  // namespace
+}  // namespace mg::sdl
+
+namespace mg::sdl {
+namespace {
+
+// The game itself in a window: its screens against the headless screenshot of the same moment
+// (on GL when SDL_RENDER_DRIVER asks for it), and an idle room left alone.
+struct GameInWindow : ::testing::Test {
+  Library library;
+  std::unique_ptr<console::Session> session;
+  std::unique_ptr<console::Console> console;
+  SdlLifecycle lifecycle;
+  headless::StreamLog log{nullptr};
+  std::unique_ptr<GameWindow> window;
+
+  void SetUp() override {
+    LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+    ASSERT_TRUE(r.ok) << r.error;
+    session = std::make_unique<console::Session>(console::SessionOptions{}, library);
+    session->start();
+    console = std::make_unique<console::Console>(*session);
+    window = std::make_unique<GameWindow>(session->stage(), session->clock(), lifecycle, log);
+    std::string error;
+    ASSERT_TRUE(window->open(error)) << error;
+    if (const char* wanted = std::getenv("SDL_RENDER_DRIVER")) {
+      ASSERT_EQ(window->rendererName(), wanted);
+    }
+    ::testing::Test::RecordProperty("renderer", window->rendererName());
+  }
+  void play(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    ASSERT_EQ(console->run(in, out, err), console::Outcome::Ok) << err.str();
+  }
+};
+
+constexpr const char* kToTheHall = "wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\n";
+
+TEST_F(GameInWindow, ShowsWhatTheHeadlessScreenshotShows) {
+  for (const char* script :
+       {"wait 8300\n", "tap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n",
+        "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"}) {
+    play(script);
+    render::Canvas shown = window->capture();
+    render::Canvas headless =
+        render::composeOffscreen(session->stage(), shown.width(), shown.height());
+    render::testing::Difference d = render::testing::compare(shown, headless);
+    EXPECT_LT(d.mean, 1.0) << window->rendererName() << " after " << script;
+    EXPECT_LT(d.over16, 0.005) << window->rendererName() << " after " << script;
+  }
+}
+
+TEST_F(GameInWindow, AnIdleRoomDrawsOnlyWhenItsClockTicks) {
+  play(kToTheHall);
+  play("wait 3000\n");  // the room has settled: banner shown, arrows in place
+  window->frame();
+  std::uint64_t before = window->framesDrawn();
+  double start = session->clock().nowMs();
+  // Three seconds of the loop on the game's own clock, as the window's run() would pass them.
+  while (session->clock().nowMs() - start < 3000) {
+    SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
+    window->frame();
+  }
+  std::uint64_t drawn = window->framesDrawn() - before;
+  ::testing::Test::RecordProperty("frames in 3 s", static_cast<int>(drawn));
+  EXPECT_GE(drawn, 2u);  // the play clock's seconds do show
+  EXPECT_LE(drawn, 6u);  // its two one-second timers, and nothing in between
 }
 
 }  // namespace

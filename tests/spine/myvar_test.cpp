@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "platform/headless/headless.h"
@@ -97,6 +98,35 @@ TEST(MyVar, ValuesTakeTheKindOfTheirField) {
   EXPECT_TRUE(mv.fields.set("hint7", Value(true)));
   EXPECT_TRUE(mv.flag("hint7"));
   EXPECT_EQ(mv.fields.fieldNames().size(), myVarTable().size());
+}
+
+TEST(MyVar, ANumberOutOfItsRangeReadsAsTheStartValueWithOneLine) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    Value put;
+    Value reads;
+    bool logged;
+  } cases[] = {
+      {"lastFrame", Value(6), Value(6), false},        {"lastFrame", Value(0), Value(0), false},
+      {"lastFrame", Value(1), Value(0), true},         {"lastFrame", Value(9), Value(0), true},
+      {"lastFrame", Value(INT64_MAX), Value(0), true}, {"lastFrame", Value(-1e300), Value(0), true},
+      {"TopCount", Value(13), Value(13), false},       {"TopCount", Value(-1), Value(0), true},
+      {"TopCount1", Value(1e300), Value(0), true},     {"total", Value(INT64_MAX), Value(63), true},
+      {"IconCount", Value(3.0), Value(3.0), false},    {"IconCount", Value(-inf), Value(0.0), true},
+      {"IconCount2", Value(1e9), Value(0.0), true},
+  };
+  for (const auto& c : cases) {
+    headless::StreamLog log(nullptr);
+    MyVar mv(nullptr, &log);
+    mv.put(c.name, c.put);
+    EXPECT_EQ(mv.get(c.name), c.reads) << c.name << " " << format(c.put);
+    ASSERT_EQ(log.lines.size(), c.logged ? 1u : 0u) << c.name << " " << format(c.put);
+    if (c.logged) {
+      EXPECT_EQ(log.lines[0], "MyVar: " + std::string(c.name) + " " + formatBrief(c.put) +
+                                  " is out of range; it reads as " + format(c.reads));
+    }
+  }
 }
 
 TEST(MyVar, AnUnknownNameLogsOnceAndReadsEmpty) {

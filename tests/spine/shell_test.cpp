@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "game/shell/ads.h"
 #include "tools/console/session.h"
@@ -93,6 +94,56 @@ TEST_F(ShellTest, ContinueFollowsTheStoredLastFrame) {
     ASSERT_NE(load, nullptr) << c.what;
     EXPECT_EQ(load->state(), c.buttonState) << c.what;
     EXPECT_EQ(load->listens(PointerKind::Tap, "loadbtn_fun"), c.armed) << c.what;
+  }
+}
+
+// A saved number the game cannot have written reads as its start value, with one line saying so;
+// a saved game that lost its room view goes on in the hall.
+TEST_F(ShellTest, ContinueReadsOutOfRangeSavedNumbersAsTheirStartValues) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* key;
+    Value stored;
+    int room;     // the room view Continue enters
+    Value reads;  // what the field then holds (empty: not checked, the room rewrites it)
+  } cases[] = {
+      {"lastFrame", Value(1), kMain, {}},
+      {"lastFrame", Value(9), kMain, {}},
+      {"lastFrame", Value(INT64_MAX), kMain, {}},
+      {"lastFrame", Value(-1e300), kMain, {}},
+      {"TopCount", Value(INT64_MAX), kF2, Value(0)},
+      {"TopCount1", Value(-1), kF2, Value(0)},
+      {"IconCount", Value(nan), kF2, Value(0.0)},
+      {"score", Value(1e300), kF2, Value(0)},
+      {"timerunss", Value(INT64_MAX), kF2, Value(0)},
+      {"timeCnt", Value(nan), kF2, Value(0.0)},
+      {"timeCnt", Value(-3), kF2, Value(0.0)},
+      {"array", Value(ValueList{Value(12), Value(999), Value(12), Value(-1), Value(3)}), kF2,
+       Value(ValueList{Value(12), Value(3)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + format(c.stored));
+    start();
+    KeyValueStore& store = session->store();
+    store.set("lastFrame", Value(kF2));
+    store.set(c.key, c.stored);
+    session->clock().advanceMs(8300);
+    const std::size_t before = session->log().lines.size();
+    ads()->as<Ads>()->loadbtn_fun();
+    session->clock().advanceMs(100);
+    EXPECT_EQ(ads()->state(), c.room);
+    Fields* fields = session->global("MyVar");
+    if (!fields->hasField(c.key)) fields = &ads()->behaviour()->fields;
+    if (!c.reads.isEmpty()) {
+      EXPECT_EQ(fields->get(c.key), c.reads);
+    }
+    std::size_t said = 0;
+    for (std::size_t k = before; k < session->log().lines.size(); ++k) {
+      const std::string& l = session->log().lines[k];
+      said += l.find(c.key) != std::string::npos && (l.find("out of range") != std::string::npos ||
+                                                     l.find("dropped") != std::string::npos);
+    }
+    EXPECT_EQ(said, 1u);
   }
 }
 

@@ -237,6 +237,25 @@ TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
        [](SqliteStoreTest& t) {
          t.sql("CREATE TABLE entries (name TEXT, data BLOB); PRAGMA user_version = 1;");
        }},
+      {"a header field past the formats we read (\"unsupported file format\")",
+       [&](SqliteStoreTest& t) {
+         good(t);
+         std::string bytes = bytesOf(t.file());
+         bytes[44 + 3] = 9;  // the schema format number, big-endian at offset 44: 1 to 4 exist
+         write(t.file(), bytes);
+       }},
+      {"an index with a collation the game lacks",
+       [&](SqliteStoreTest& t) {
+         good(t);
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(t.file().c_str(), &db), SQLITE_OK);
+         auto backwards = [](void*, int, const void*, int, const void*) { return 0; };
+         sqlite3_create_collation(db, "backwards", SQLITE_UTF8, nullptr, backwards);
+         EXPECT_EQ(sqlite3_exec(db, "CREATE INDEX odd ON entries (value COLLATE backwards);",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+       }},
   };
   // Rows our own writer never makes.
   const std::pair<const char*, const char*> rows[] = {

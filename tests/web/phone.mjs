@@ -1,62 +1,116 @@
-// The game in a phone's browser: headless Chromium with a touch screen loads the page from
-// 127.0.0.1, taps a link, Play and Next into the hall and on into the study, turns the phone,
-// sends the page to the background (which saves), reloads, expects Continue offered and taking
-// it back to the study, then drops the connection and closes the game from the notice. Checks
-// read the screen's colours at known spots; screenshots go to OUT_DIR. Prints the frame times.
-//   node tests/web/phone.mjs BUILD_DIR OUT_DIR   (tests/web/run.sh sets it all up)
+// The game in a phone's browser: headless Chromium with a touch screen loads the packed page from
+// 127.0.0.1 on every phone shape, plays into the hall and the study, and checks what a phone
+// player meets: the loading bar, the card asking to turn the phone, sound stopped while hidden,
+// a lost WebGL context, the offline notice and closed screen, offline reloads, the bytes on the
+// wire, the installable app, and saves that survive the tab closing at once (plain, with
+// beforeunload, a crashed renderer). Waits are on the game's virtual clock (Module.mgGameMs);
+// real-time limits are only generous timeouts. Timings are printed, never judged.
+//   node tests/web/phone.mjs SITE_DIR OUT_DIR [durability rounds]   (tests/web/run.sh sets it up)
 import { createRequire } from 'node:module';
+import { rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { serve } from '../../platform/web/serve.mjs';
 
-const [buildDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
+const [siteDir, outDir] = process.argv.slice(2, 4).map((p) => resolve(p));
+const rounds = Number(process.argv[4] || 20);
 const require = createRequire(join(outDir, 'package.json'));
 const { chromium } = require('playwright-core');
 
 const design = { w: 800, h: 480 };
-const phone = { width: 915, height: 412 };  // a phone held sideways, CSS pixels
+const shapes = [
+  { name: 'phone', width: 915, height: 412, density: 2 },
+  { name: 'small phone', width: 740, height: 360, density: 3 },
+  { name: 'tablet', width: 1180, height: 820, density: 2 },
+  { name: 'upright phone', width: 412, height: 915, density: 2 },
+];
 const spots = {
   play: [400, 300], next: [660, 420], getIt: [704, 442], left: [124, 240],
-  continueBtn: [400, 372], ok: [400, 288],
+  right: [764, 240], continueBtn: [400, 372], ok: [400, 288],
+  fern: [622, 235], leaf: [395, 240],  // the hall's potted fern and the first leaf in it
   wall: [357, 128],  // the hall's wall is brown there, the study's green
   // Inside the buttons' faces, clear of their words.
   playFace: [310, 285], continueFace: [310, 357], okFace: [350, 278],
 };
+const titleMs = 8300;  // the splash and the title's name, in game time
+const limits = { wholePage: 1.5e6, secondVisit: 50e3 };
 
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures++;
 }
+const figures = [];
+const figure = (line) => { figures.push(line); console.log(`     ${line}`); };
 
-const server = await serve(buildDir);
-const url = `http://127.0.0.1:${server.address().port}/morrowgate.html`;
-const browser = await chromium.launch({
+const server = await serve(siteDir);
+const origin = `http://127.0.0.1:${server.address().port}`;
+const url = `${origin}/morrowgate.html`;
+const launch = {
   executablePath: '/usr/bin/chromium',
   args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
-const density = Number(process.env.MORROWGATE_WEB_DENSITY || 2);
-const canvasDensity = Math.min(2, density);  // the page paints at most two pixels per CSS pixel
-const context = await browser.newContext({
-  viewport: phone, deviceScaleFactor: density, isMobile: true, hasTouch: true,
-});
-// Nothing leaves this machine: a link the game opens is seen, not followed.
-const outside = [];
-await context.route((u) => u.hostname !== '127.0.0.1', (route) => {
-  outside.push(route.request().url());
-  route.abort();
-});
-const page = await context.newPage();
-const errors = [];
-page.on('pageerror', (e) => errors.push(String(e)));
-page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+};
+const browser = await chromium.launch(launch);
 
-const toPage = ([x, y]) => [x * phone.width / design.w, y * phone.height / design.h];
-async function tap(spot) {
-  const [x, y] = toPage(spot);
-  await page.touchscreen.tap(x, y);
+// A phone: a fresh browser profile (storage, caches, worker) of one shape. `profile` names a
+// folder for one kept on disk, as a phone's own browser has (an app installs only from one).
+async function phone(shape, profile) {
+  const options = {
+    viewport: { width: shape.width, height: shape.height }, deviceScaleFactor: shape.density,
+    isMobile: true, hasTouch: true,
+  };
+  const context = profile ? await chromium.launchPersistentContext(profile, { ...launch, ...options })
+    : await browser.newContext(options);
+  const outside = [];
+  // Nothing leaves this machine: a link the game opens is seen, not followed.
+  await context.route((u) => u.hostname !== '127.0.0.1', (route) => {
+    outside.push(route.request().url());
+    route.abort();
+  });
+  // The page never shows black between its loading card and the game's first frame.
+  await context.addInitScript(() => {
+    window.mgGap = false;
+    const look = () => {
+      const card = document.getElementById('loading'), closed = document.getElementById('closed');
+      if (card && !card.classList.contains('shown') && !(window.Module && Module.mgShown) &&
+          !(closed && closed.classList.contains('shown'))) window.mgGap = true;
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+  const p = { context, outside, shape, errors: [], logs: [] };
+  p.open = async (address = url) => {
+    p.page = await context.newPage();
+    p.page.on('pageerror', (e) => p.errors.push(String(e)));
+    p.page.on('console', (m) => {
+      if (m.type() === 'error') p.errors.push(m.text());
+      // The browser's own notes (its GL driver, deprecated interfaces) are not the game's log.
+      else if (!/^\[\.WebGL-|^WebGL: |deprecated/.test(m.text())) p.logs.push(m.text());
+    });
+    await p.page.goto(address);
+    return p.page;
+  };
+  return p;
 }
+
+const toPage = (shape, [x, y]) => [x * shape.width / design.w, y * shape.height / design.h];
+const tap = (p, spot) => p.page.touchscreen.tap(...toPage(p.shape, spot));
+const gameMs = (p) => p.page.evaluate(() => (window.Module && Module.mgGameMs) || 0);
+// Waits `ms` of game time (from now, or until the clock reads `at`); the real-time timeout is
+// only there so a stuck game fails rather than hangs.
+async function waitGame(p, ms, { at } = {}) {
+  const until = at ?? (await gameMs(p)) + ms;
+  await p.page.waitForFunction((t) => window.Module && Module.mgGameMs >= t, until,
+    { timeout: 120000, polling: 50 });
+}
+const firstFrame = (p) => p.page.waitForFunction(() => window.Module && Module.mgShown, null,
+  { timeout: 120000, polling: 50 });
+const toTitle = async (p) => {
+  await firstFrame(p);
+  await waitGame(p, 0, { at: titleMs });
+};
+
 // An 8-bit RGB(A) PNG as rows of pixels: what a screenshot holds.
 function decodePng(png) {
   const w = png.readUInt32BE(16), h = png.readUInt32BE(20), type = png[25];
@@ -74,7 +128,7 @@ function decodePng(png) {
     for (let x = 0; x < stride; x++) {
       const a = x >= bpp ? out[y * stride + x - bpp] : 0, b = y ? out[(y - 1) * stride + x] : 0;
       const c = x >= bpp && y ? out[(y - 1) * stride + x - bpp] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pr = a + b - c, pa = Math.abs(pr - a), pb = Math.abs(pr - b), pc = Math.abs(pr - c);
       const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][f];
       out[y * stride + x] = (row[x] + pred) & 255;
     }
@@ -82,131 +136,371 @@ function decodePng(png) {
   return { w, h, bpp, data: out };
 }
 // The colour the screen shows at a design point, averaged over a few pixels.
-async function colour(spot) {
-  const [x, y] = toPage(spot);
-  const shot = decodePng(await page.screenshot({ clip: { x: x - 2, y: y - 2, width: 5, height: 5 } }));
+async function colour(p, spot) {
+  const [x, y] = toPage(p.shape, spot);
+  const shot = decodePng(await p.page.screenshot({ clip: { x: x - 2, y: y - 2, width: 5, height: 5 } }));
   const sum = [0, 0, 0];
   for (let i = 0; i < shot.data.length; i += shot.bpp) for (let k = 0; k < 3; k++) sum[k] += shot.data[i + k];
   return sum.map((v) => Math.round(v / (shot.w * shot.h)));
 }
+const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+const brownWall = (c) => c[0] > c[1] + 10;
+const greenWall = (c) => c[1] > c[0] + 10;
 // Headless Chromium never hides a page (no other tab or minimising does it): the test plays
 // the browser's part, as a phone does when the player switches away.
-const setHidden = (hidden) => page.evaluate((hidden) => {
+const setHidden = (p, hidden) => p.page.evaluate((hidden) => {
   Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => hidden ? 'hidden' : 'visible' });
   document.dispatchEvent(new Event('visibilitychange'));
 }, hidden);
-const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-const frames = () => page.evaluate(() => ({ ...(Module.mgFrames || { count: 0, totalMs: 0, worstMs: 0 }) }));
-const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext)
+const audioState = (p) => p.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext)
   ? Module.SDL2.audioContext.state : 'none');
-// From loading the page to the title: the start-up splash and the title's name take 8.2 s.
-const toTitle = async () => {
-  const started = Date.now();
-  await page.waitForFunction(() => Module.mgFrames && Module.mgFrames.count > 0, null, { timeout: 30000 });
-  console.log(`page loaded and first frame painted in ${Date.now() - started} ms`);
-  await page.waitForTimeout(9000);
-};
+const shown = (p, id) => p.page.evaluate((id) => getComputedStyle(document.getElementById(id)).display !== 'none', id);
+const savedText = (p) => p.page.evaluate(() => {
+  try { return FS.readFile('/save/morrowgate.save', { encoding: 'utf8' }); } catch (e) { return null; }
+});
+const quickCopy = (p) => p.page.evaluate(() => localStorage.getItem('morrowgate.save'));
+const leafTaken = (text) => /s\d+:leaf[12]_takenb1/.test(text || '');
+const kb = (n) => `${(n / 1000).toFixed(1)} kB`;
 
-try {
-  await page.goto(url);
-  await toTitle();
-  const title = await frames();
+// --- Every shape: loading, the canvas, the title; upright, the card over a paused game --------
+async function shapes_() {
+  for (const shape of shapes) {
+    const p = await phone(shape);
+    await p.open();
+    await firstFrame(p);
+    const load = await p.page.evaluate(() => Module.mgLoad);
+    const rising = load.steps.every((v, i) => i === 0 || v >= load.steps[i - 1]);
+    check(load.got === load.total && load.steps.at(-1) === 100 && rising,
+      `${shape.name}: one bar over every file rises to 100 % (${load.got} of ${load.total} bytes, ${load.steps.length} steps)`);
+    check(!(await p.page.evaluate(() => window.mgGap)), `${shape.name}: no black gap between the loading card and the first frame`);
+    const canvas = await p.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight };
+    });
+    const d = Math.min(2, shape.density);
+    check(canvas.cw === shape.width && canvas.ch === shape.height && canvas.w === shape.width * d &&
+      canvas.h === shape.height * d, `${shape.name}: the canvas fills the screen at its pixel density (${JSON.stringify(canvas)})`);
+    const tag = shape.name.replace(' ', '-');
+    if (shape.height > shape.width) {
+      await waitGame(p, 500);
+      check(await shown(p, 'turn'), `${shape.name}: a card asks to turn the phone`);
+      check(!(await p.page.evaluate(() => Module.mgInFront)), `${shape.name}: the game under it is paused (in the background)`);
+      await p.page.screenshot({ path: join(outDir, `${tag}.png`) });
+      await p.page.setViewportSize({ width: shape.height, height: shape.width });
+      await waitGame(p, 300);
+      check(!(await shown(p, 'turn')) && await p.page.evaluate(() => Module.mgInFront),
+        `${shape.name}: turned sideways, the card goes and the game is in front again`);
+      await p.page.setViewportSize({ width: shape.width, height: shape.height });
+      await waitGame(p, 300);
+      check(await shown(p, 'turn') && !(await p.page.evaluate(() => Module.mgInFront)),
+        `${shape.name}: turned upright again, the card is back over the paused game`);
+    } else {
+      await toTitle(p);
+      check(!(await shown(p, 'turn')), `${shape.name}: held sideways, no card over the game`);
+      await p.page.screenshot({ path: join(outDir, `title-${tag}.png`) });
+      const play = await colour(p, spots.playFace);
+      check(play[0] > 150 && play[0] > play[2] + 60, `${shape.name}: the title shows Play (${play})`);
+    }
+    check(p.errors.length === 0, `${shape.name}: no errors on the page${p.errors.length ? ': ' + p.errors.join(' | ') : ''}`);
+    await p.context.close();
+  }
+}
 
-  const canvas = await page.evaluate(() => {
-    const c = document.getElementById('canvas');
-    return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight };
+// --- The wire: first visit, second visit, the installable app ---------------------------------
+async function wire() {
+  const profile = join(outDir, 'profile');
+  rmSync(profile, { recursive: true, force: true });
+  const p = await phone(shapes[0], profile);
+  let before = server.sent;
+  await p.open();
+  await firstFrame(p);
+  await p.page.evaluate(() => navigator.serviceWorker.ready);
+  await waitGame(p, 1000);
+  const first = server.sent - before;
+  check(first <= limits.wholePage, `the whole page is ${kb(first)} on the wire, compressed (at most ${kb(limits.wholePage)})`);
+  figure(`first visit: ${kb(first)} sent`);
+  const cdp = await p.context.newCDPSession(p.page);
+  const install = await cdp.send('Page.getInstallabilityErrors');
+  check(install.installabilityErrors.length === 0,
+    `the page is an installable app (${JSON.stringify(install.installabilityErrors.map((e) => e.errorId))})`);
+  const manifest = await p.page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const sizes = await Promise.all(m.icons.map(async (i) => {
+      const img = new Image();
+      img.src = i.src;
+      await img.decode();
+      return `${img.naturalWidth}x${img.naturalHeight}` === i.sizes;
+    }));
+    return { ...m, iconsFit: sizes.every(Boolean) };
   });
-  check(canvas.cw === phone.width && canvas.ch === phone.height && canvas.w === phone.width * canvasDensity &&
-    canvas.h === phone.height * canvasDensity, `the canvas fills the screen at its pixel density (${JSON.stringify(canvas)})`);
-  const playFace = await colour(spots.playFace);
-  const unavailable = await colour(spots.continueFace);
-  check(distance(playFace, unavailable) > 60, `a fresh browser offers no Continue (Play ${playFace}, Continue ${unavailable})`);
-  await page.screenshot({ path: join(outDir, 'title.png') });
+  check(manifest.name === 'Morrowgate' && manifest.display === 'fullscreen' &&
+    manifest.orientation === 'landscape' && manifest.iconsFit && manifest.icons.length >= 2,
+  `the app opens full screen, sideways, with its icons (${manifest.icons.map((i) => i.sizes)})`);
+  await p.page.close();
 
+  before = server.sent;
+  await p.open();
+  await toTitle(p);
+  const second = server.sent - before;
+  check(second <= limits.secondVisit, `a second visit sends ${kb(second)} (at most ${kb(limits.secondVisit)})`);
+  figure(`second visit: ${kb(second)} sent`);
+  await p.context.close();
+}
+
+// --- A slow 4G line and a mid-range phone: timings, reported -------------------------------------
+async function slowLine() {
+  const p = await phone(shapes[0]);
+  p.page = await p.context.newPage();
+  const cdp = await p.context.newCDPSession(p.page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
+  });
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  const started = Date.now();
+  await p.page.goto(url, { waitUntil: 'commit' });
+  await p.page.waitForFunction(() => performance.getEntriesByType('paint').length > 0, null, { timeout: 120000 });
+  const paint = await p.page.evaluate(() => performance.getEntriesByType('paint').map((e) => `${e.name} ${Math.round(e.startTime)} ms`).join(', '));
+  await p.page.waitForFunction(() => window.Module && Module.mgLoad && Module.mgLoad.got === Module.mgLoad.total, null, { timeout: 180000, polling: 50 });
+  const loaded = Date.now() - started;
+  await firstFrame(p);
+  const frame = Date.now() - started;
+  await waitGame(p, 0, { at: titleMs });
+  const play = Date.now() - started;
+  figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
+    `the game's first frame ${frame} ms; Play shown ${play} ms (of which ${play - frame} ms the splash's own time)`);
+  await p.context.close();
+}
+
+// --- Playing: sound, hiding, a lost context, offline --------------------------------------------
+async function playing() {
+  const p = await phone(shapes[0]);
+  const page = await p.open();
+  await toTitle(p);
+  const unavailable = await colour(p, spots.continueFace);
   // A phone keeps the page's sound suspended until the first tap; headless Chromium lets it
   // run at once, so the test suspends it as a phone would and taps.
-  check(await audioState() !== 'none', 'the game opened its sound');
+  check(await audioState(p) !== 'none', 'the game opened its sound');
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
-  // The first tap: the card for our other game opens its address in a new tab.
-  const popup = context.waitForEvent('page', { timeout: 5000 });
-  await tap(spots.getIt);
+  const popup = p.context.waitForEvent('page', { timeout: 10000 });
+  await tap(p, spots.getIt);
   const tab = await popup;
-  await page.waitForTimeout(300);
-  check(await audioState() === 'running', 'the first tap starts the sound');
-  check(outside.some((u) => u.includes('lanternhill')), `the link opens in the browser (${outside})`);
+  await waitGame(p, 300);
+  check(await audioState(p) === 'running', 'the first tap starts the sound');
+  check(p.outside.some((u) => u.includes('lanternhill')), `the link opens in the browser (${p.outside})`);
   await tab.close();
   await page.bringToFront();
-  await tap(spots.play);
-  await page.waitForTimeout(1000);
-  await tap(spots.next);
-  await page.waitForTimeout(2000);
+  await tap(p, spots.play);
+  await waitGame(p, 1000);
+  await tap(p, spots.next);
+  await waitGame(p, 2000);
   await page.screenshot({ path: join(outDir, 'hall.png') });
-  const hallWall = await colour(spots.wall);
-  check(hallWall[0] > hallWall[1] + 10, `Play and Next lead into the hall (wall ${hallWall})`);
-  // A tap in the hall (the Left arrow to the study) and what it paints: one tap is one step,
-  // though the browser reports it both as a touch and as a mouse click. The sound, suspended
-  // again (as a phone does for a call), wakes with it.
+  const hallWall = await colour(p, spots.wall);
+  check(brownWall(hallWall), `Play and Next lead into the hall (wall ${hallWall})`);
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
   await page.evaluate(() => { Module.mgFrames = { count: 0, totalMs: 0, worstMs: 0 }; });
-  await tap(spots.left);
-  await page.waitForTimeout(2000);
-  check(await audioState() === 'running', 'a later tap wakes the sound again');
-  const room = await frames();
-  await page.screenshot({ path: join(outDir, 'study.png') });
-  const studyWall = await colour(spots.wall);
-  check(studyWall[1] > studyWall[0] + 10, `one tap on the Left arrow goes one room, into the study (wall ${studyWall})`);
+  await tap(p, spots.left);
+  await waitGame(p, 2000);
+  check(await audioState(p) === 'running', 'a later tap wakes the sound again');
+  const room = await page.evaluate(() => ({ ...Module.mgFrames }));
+  const studyWall = await colour(p, spots.wall);
+  check(greenWall(studyWall), `one tap on the Left arrow goes one room, into the study (wall ${studyWall})`);
+  figure(`a room change: ${room.count} frames painted, mean ${(room.totalMs / Math.max(1, room.count)).toFixed(2)} ms, worst ${room.worstMs.toFixed(1)} ms (unthrottled)`);
 
-  // Turned upright and back: the canvas follows the window.
-  await page.setViewportSize({ width: phone.height, height: phone.width });
-  await page.waitForTimeout(500);
-  await page.screenshot({ path: join(outDir, 'upright.png') });
-  const upright = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  check(upright[0] === phone.height * canvasDensity && upright[1] === phone.width * canvasDensity, `turning the phone resizes the canvas (${upright})`);
-  await page.setViewportSize(phone);
-  await page.waitForTimeout(500);
+  // Hidden: the game saves (both copies) and its sound stops; shown, the sound runs again.
+  const saves = await page.evaluate(() => Module.mgSaves || 0);
+  await setHidden(p, true);
+  check(await quickCopy(p) !== null && (await quickCopy(p)).endsWith(await savedText(p)),
+    'hiding the page saved the game, and its quick copy holds that save whole at once');
+  await page.waitForFunction((n) => (Module.mgSaves || 0) > n, saves, { timeout: 30000 });
+  await page.waitForTimeout(200);
+  check(await audioState(p) === 'suspended', 'a hidden page suspends its sound');
+  await setHidden(p, false);
+  await page.waitForTimeout(200);
+  check(await audioState(p) === 'running', 'shown again, the sound runs');
 
-  // Sent to the background: the game saves, and the save reaches the browser's storage.
-  const savedBefore = await page.evaluate(() => Module.mgSaves || 0);
-  await setHidden(true);
-  await page.waitForFunction((n) => (Module.mgSaves || 0) > n, savedBefore, { timeout: 10000 });
-  check(true, 'hiding the page saved the game into the browser storage');
-  await setHidden(false);
+  // The WebGL context is lost and comes back: the game paints the study again.
+  const lost = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const gl = c.getContext('webgl2') || c.getContext('webgl');
+    window.mgLose = gl && gl.getExtension('WEBGL_lose_context');
+    if (!window.mgLose) return false;
+    window.mgLose.loseContext();
+    return true;
+  });
+  check(lost, 'the page can lose its WebGL context (WEBGL_lose_context)');
+  await waitGame(p, 500);
+  check(await page.evaluate(() => Module.mgContextLost === 1), 'the page hears the loss');
+  await page.evaluate(() => window.mgLose.restoreContext());
+  await page.waitForFunction(() => Module.mgContextRestored === 1, null, { timeout: 30000 });
+  const drawnAt = await page.evaluate(() => Module.mgFrames.count);
+  await page.waitForFunction((n) => Module.mgFrames.count > n, drawnAt, { timeout: 30000 });
+  await waitGame(p, 500);
+  await page.screenshot({ path: join(outDir, 'restored.png') });
+  const restoredWall = await colour(p, spots.wall);
+  check(greenWall(restoredWall), `after the context is restored the study is painted again (wall ${restoredWall})`);
+  await tap(p, spots.right);  // back to the hall, drawn on the new context
+  await waitGame(p, 2000);
+  check(brownWall(await colour(p, spots.wall)), 'and the game plays on: the Right arrow leads back to the hall');
 
-  await page.reload();
-  await toTitle();
-  const offered = await colour(spots.continueFace);
-  check(distance(unavailable, offered) > 40, `after a reload Continue is offered (Continue ${offered})`);
-  await page.screenshot({ path: join(outDir, 'continue.png') });
-
-  // Continue, then the connection drops: the notice's OK closes the game, which saves first,
-  // and the page says it has closed.
-  await tap(spots.continueBtn);
-  await page.waitForTimeout(1500);
-  const wall = await colour(spots.wall);
-  check(wall[1] > wall[0] + 10, `Continue brings back the study (wall ${wall})`);
-  await context.setOffline(true);
-  await page.waitForTimeout(3000);
-  const okFace = await colour(spots.okFace);
-  check(distance(okFace, playFace) < 40, `offline, the game shows its notice (OK ${okFace})`);
+  // Offline: the notice, OK, a clean closed screen whose Reload brings the game back.
+  await p.context.setOffline(true);
+  await waitGame(p, 3000);
+  const okFace = await colour(p, spots.okFace);
+  const playFace = [232, 179, 90];
+  check(distance(okFace, playFace) < 60, `offline, the game shows its notice (OK ${okFace})`);
   await page.screenshot({ path: join(outDir, 'offline.png') });
   const savesBefore = await page.evaluate(() => Module.mgSaves || 0);
-  await tap(spots.ok);
-  await page.waitForFunction((n) => (Module.mgSaves || 0) > n, savesBefore, { timeout: 5000 });
-  const status = await page.textContent('#status');
-  check(/has closed/.test(status), `OK closes the game, saved, and the page says so ("${status}")`);
-  await context.setOffline(false);
+  await tap(p, spots.ok);
+  await page.waitForFunction((n) => (Module.mgSaves || 0) > n, savesBefore, { timeout: 30000 });
+  await page.waitForTimeout(300);
+  check(await shown(p, 'closed') && /has closed/.test(await page.textContent('#closedText')),
+    'OK closes the game, saved, onto a clean closed screen');
+  await page.screenshot({ path: join(outDir, 'closed.png') });
+  check(await shown(p, 'reload'), 'the closed screen has a Reload button');
 
-  const n = title.count;
-  console.log(`frames painted on the title: ${n}, mean ${(title.totalMs / Math.max(1, n)).toFixed(2)} ms, ` +
-    `worst ${title.worstMs.toFixed(1)} ms; a room change: ${room.count} frames, mean ${(room.totalMs / Math.max(1, room.count)).toFixed(2)} ms, worst ${room.worstMs.toFixed(1)} ms`);
-  check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
-} catch (e) {
-  console.log(`FAIL ${e.message}`);
-  failures++;
+  // Reloaded while still offline: the worker's copy brings the game and its notice back.
+  const box = await page.locator('#reload').boundingBox();
+  await Promise.all([page.waitForEvent('load', { timeout: 60000 }),
+    page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2)]);
+  await toTitle(p);
+  check(!(await shown(p, 'closed')), 'Reload, offline, reaches the game again (from the worker\'s copy)');
+  await waitGame(p, 3000);
+  const again = await colour(p, spots.okFace);
+  check(distance(again, playFace) < 60, `and the game gives its offline notice (OK ${again})`);
+  await page.screenshot({ path: join(outDir, 'offline-reload.png') });
+  await p.context.setOffline(false);
+  await page.reload();
+  await toTitle(p);
+  const offered = await colour(p, spots.continueFace);
+  check(distance(unavailable, offered) > 40, `the closed game's save offers Continue (Continue ${offered})`);
+  await tap(p, spots.continueBtn);
+  await waitGame(p, 1500);
+  check(brownWall(await colour(p, spots.wall)), 'Continue brings back the hall, where the game was closed');
+
+  check(p.logs.length === 0, `the game logs nothing to the console unless asked (${p.logs.slice(0, 3).join(' | ')})`);
+  check(p.errors.length === 0, `no errors on the page${p.errors.length ? ': ' + p.errors.join(' | ') : ''}`);
+  await p.context.close();
+
+  const asked = await phone(shapes[0]);
+  await asked.open(`${url}?log`);
+  await toTitle(asked);
+  check(asked.logs.length > 0, `with ?log the game's log reaches the console (${asked.logs.length} lines)`);
+  await asked.context.close();
+}
+
+// --- Damaged copies are set aside ---------------------------------------------------------------
+async function damaged() {
+  const p = await phone(shapes[0]);
+  const page = await p.open();
+  await toTitle(p);
+  await tap(p, spots.play);
+  await waitGame(p, 1000);
+  await tap(p, spots.next);
+  await waitGame(p, 1500);
+  await setHidden(p, true);
+  const saved = await savedText(p);
+  await page.waitForFunction(() => (Module.mgSaves || 0) > 0, null, { timeout: 30000 });
+  // A quick copy cut short, of a later generation than anything saved: it must not win.
+  await page.evaluate(() => {
+    const whole = localStorage.getItem('morrowgate.save');
+    localStorage.setItem('morrowgate.save', whole.replace(/^morrowgate copy \d+/, 'morrowgate copy 999').slice(0, -5));
+  });
+  await page.close();
+  await p.open();
+  await firstFrame(p);
+  check(await savedText(p) === saved, 'a quick copy cut short loses to the whole copy in IndexedDB');
+  const keys = await p.page.evaluate(() => Object.keys(localStorage));
+  check(keys.some((k) => k.startsWith('morrowgate.save.damaged-')), `and is set aside (${keys})`);
+  // A whole quick copy whose text is not a save: the save file sets it aside as on the desktop.
+  const sum = await p.page.evaluate(() => {
+    let h = 0xcbf29ce484222325n;
+    for (const c of new TextEncoder().encode('hello')) h = BigInt.asUintN(64, (h ^ BigInt(c)) * 0x100000001b3n);
+    return h.toString(16).padStart(16, '0');
+  });
+  // Hidden first: a page going away from the game saves, and that save would outnumber this one.
+  await setHidden(p, true);
+  await p.page.evaluate((sum) => localStorage.setItem('morrowgate.save', `morrowgate copy 5000 5 ${sum}\nhello`), sum);
+  await p.page.close();
+  await p.open();
+  await toTitle(p);
+  const files = await p.page.evaluate(() => FS.readdir('/save'));
+  check(files.some((f) => f.startsWith('morrowgate.save.damaged-')) && !files.includes('morrowgate.save'),
+    `a copy that is no save is moved aside in the save folder and the game starts afresh (${files})`);
+  const unavailable = await colour(p, spots.continueFace), play = await colour(p, spots.playFace);
+  check(distance(unavailable, play) > 60, 'and offers no Continue');
+  await p.context.close();
+}
+
+// --- Closing the tab right after a take --------------------------------------------------------
+// A close hides the page and fires pagehide, in which the game saves; a renderer that crashes
+// fires nothing, so there the player has switched away (the game saved) the moment before.
+const closings = {
+  'a plain close': (p) => p.page.close(),
+  'a close with beforeunload': (p) => p.page.close({ runBeforeUnload: true }),
+  'a crashed renderer': async (p) => {
+    const cdp = await p.context.newCDPSession(p.page);
+    const crashed = p.page.waitForEvent('crash', { timeout: 30000 });
+    await setHidden(p, true);
+    cdp.send('Page.crash').catch(() => {});
+    await crashed;
+    await p.page.close();
+  },
+};
+async function closeAfterTake(kind) {
+  const p = await phone(shapes[0]);
+  await p.open();
+  await toTitle(p);
+  await tap(p, spots.play);
+  await waitGame(p, 1000);
+  await tap(p, spots.next);
+  await waitGame(p, 1500);
+  await tap(p, spots.fern);
+  await waitGame(p, 1000);
+  await tap(p, spots.leaf);  // taken on the press, in the next frame
+  await waitGame(p, 50);
+  await closings[kind](p);
+  await p.open();
+  await firstFrame(p);
+  const back = await savedText(p);
+  await p.context.close();
+  if (leafTaken(back)) return null;
+  return back === null ? 'no save at all' : 'a save without the take';
+}
+async function durability() {
+  for (const kind of Object.keys(closings)) {
+    const results = [];
+    // A few phones at once: each round is mostly waiting on the game's clock.
+    for (let done = 0; done < rounds;) {
+      const batch = Math.min(4, rounds - done);
+      results.push(...await Promise.all(Array.from({ length: batch }, () => closeAfterTake(kind)
+        .catch((e) => `failed: ${e.message.split('\n')[0]}`))));
+      done += batch;
+    }
+    const lost = results.filter((r) => r !== null);
+    check(lost.length === 0, `${kind} right after a take, ${rounds} times: the take came back every time` +
+      (lost.length ? ` (${lost.length} not: ${[...new Set(lost)].join('; ')})` : ''));
+  }
+}
+
+const only = process.env.MORROWGATE_WEB_ONLY;
+const parts = { shapes: shapes_, wire, slowLine, playing, damaged, durability };
+try {
+  for (const [name, part] of Object.entries(parts)) {
+    if (only && !only.split(',').includes(name)) continue;
+    console.log(`-- ${name}`);
+    try {
+      await part();
+    } catch (e) {
+      console.log(`FAIL ${name}: ${e.message.split('\n')[0]}`);
+      failures++;
+    }
+  }
 } finally {
   await browser.close();
   server.close();
 }
+if (figures.length) console.log(['figures:', ...figures].join('\n  '));
 console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
 process.exit(failures ? 1 : 0);

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# The browser test of the web build: builds it (scripts/web.sh), then plays it in headless
-# Chromium posing as a phone (tests/web/phone.mjs). Not part of ./check or CI: it needs
-# emscripten, Chromium and playwright-core, which this script installs when they are missing.
+# The browser test of the web build: builds and packs it (scripts/web.sh), then plays it in
+# headless Chromium posing as phones (tests/web/phone.mjs). CI runs it after ./check. It needs
+# emscripten, Chromium and playwright-core, which this script installs when they are missing;
+# the driver is kept under ~/.cache/morrowgate-web beside the SDL stack.
+#   tests/web/run.sh [ROUNDS]     ROUNDS: tab closings of each kind (20)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/web.sh
 
 scripts/deps.sh chromium
-out=build/web/browser
-mkdir -p "$out"
-if [ ! -d "$out/node_modules/playwright-core" ]; then
+cache=${MORROWGATE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morrowgate-web}
+driver=$cache/driver
+if [ ! -d "$driver/node_modules/playwright-core" ]; then
   # Only the driver: the browser is Debian's.
-  [ -f "$out/package.json" ] || echo '{"private": true}' >"$out/package.json"
-  (cd "$out" && npm install --no-audit --no-fund --silent playwright-core)
+  mkdir -p "$driver"
+  [ -f "$driver/package.json" ] || echo '{"private": true}' >"$driver/package.json"
+  (cd "$driver" && npm install --no-audit --no-fund --silent playwright-core)
 fi
-node tests/web/phone.mjs build/web "$out"
-echo "screenshots: $out/{title,hall,study,upright,continue,offline}.png"
+out=build/web/browser
+rm -rf "$out"
+mkdir -p "$out"
+cp "$driver/package.json" "$out/package.json"
+ln -sfn "$driver/node_modules" "$out/node_modules"
+node tests/web/phone.mjs build/web/site "$out" "${1:-20}"
+echo "screenshots: $out/*.png"

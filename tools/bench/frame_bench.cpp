@@ -1,18 +1,27 @@
-// What one frame costs: a room view of 60 elements (walls, furniture, labels) under 1000 small
-// moving sprites, painted by the CPU renderer at the design size and at the default window
-// size, alone and with the upload and present through SDL's software renderer.
+// What one frame costs. A room view of 60 elements (walls, furniture, labels) under 1000 small
+// moving, turning sprites, and the game's own screens at a phone's canvas size, composed from
+// cached looks on SDL's software renderer and on its GL renderer; each figure beside the bare
+// SDL loop (anchor.h) that blits the same number of sprites of the same sizes on the same
+// renderer. The CPU painter alone is measured too (what painting every look afresh costs).
+//
+// The game's screens up to a lock are reached by replaying the start of the play-through the
+// tests leave behind: run ./check once first (MORROWGATE_PLAYTHROUGH names another script).
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "platform/render/compositor.h"
 #include "platform/render/renderer.h"
 #include "runtime/stage.h"
+#include "tools/bench/anchor.h"
+#include "tools/console/console.h"
 
 namespace {
 
@@ -101,29 +110,194 @@ void paintOnly(benchmark::State& state) {
 }
 BENCHMARK(paintOnly)->Args({800, 480})->Args({1280, 768})->Unit(benchmark::kMillisecond);
 
-// Paint, then show it the way the window does: upload into a streaming texture, copy, present.
-void paintAndPresent(benchmark::State& state) {
+// The frame's quads as the bare loop's sprites: same count, sizes, places and turns.
+std::vector<mg::bench::Blit> blitsOf(const mg::render::Compositor& c) {
+  std::vector<mg::bench::Blit> out;
+  for (const mg::render::Quad& q : c.quads()) out.push_back({{q.x, q.y, q.w, q.h}, q.angle});
+  return out;
+}
+
+enum Driver { kSoftware = 0, kGl = 1 };
+
+// Args: width, height, driver. Every frame moves and turns all 1000 sprites.
+void composeRoom(benchmark::State& state) {
   int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  mg::bench::Target target(state.range(2) == kGl, w, h);
+  if (!target.renderer) return state.SkipWithError(target.error.c_str());
   Room room;
-  mg::render::Renderer renderer(&room.log);
-  mg::render::Canvas canvas(w, h);
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
-  SDL_Texture* tex =
-      SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  mg::render::Compositor c(target.renderer, &room.log);
+  c.prepare(*room.stage, w, h);  // the looks painted as the room first shows
+  std::uint64_t first = c.looksPainted();
   int frame = 0;
   for (auto _ : state) {
     room.step(frame++);
-    renderer.renderStage(*room.stage, canvas);
-    SDL_UpdateTexture(tex, nullptr, canvas.surface()->pixels, canvas.surface()->pitch);
-    SDL_RenderCopy(sdl, tex, nullptr, nullptr);
-    SDL_RenderPresent(sdl);
+    c.prepare(*room.stage, w, h);
+    c.draw();
+    target.finish();
   }
-  SDL_DestroyTexture(tex);
-  SDL_DestroyRenderer(sdl);
-  SDL_FreeSurface(screen);
+  state.counters["quads"] = static_cast<double>(c.quads().size());
+  state.counters["painted/frame"] = static_cast<double>(c.looksPainted() - first) / frame;
 }
-BENCHMARK(paintAndPresent)->Args({800, 480})->Args({1280, 768})->Unit(benchmark::kMillisecond);
+
+// The anchor of composeRoom: the same frames' sprites, blitted bare.
+void bareRoom(benchmark::State& state) {
+  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  mg::bench::Target target(state.range(2) == kGl, w, h);
+  if (!target.renderer) return state.SkipWithError(target.error.c_str());
+  Room room;
+  mg::render::Compositor c(target.renderer, &room.log);
+  // A second's worth of the room's frames, replayed round.
+  std::vector<std::vector<mg::bench::Blit>> frames;
+  for (int f = 0; f < 60; ++f) {
+    room.step(f);
+    c.prepare(*room.stage, w, h);
+    frames.push_back(blitsOf(c));
+  }
+  mg::bench::Sprites sprites(target.renderer);
+  size_t frame = 0;
+  for (auto _ : state) mg::bench::bareFrame(target, sprites, frames[frame++ % frames.size()]);
+  state.counters["quads"] = static_cast<double>(frames[0].size());
+}
+
+void roomSizes(benchmark::internal::Benchmark* b) {
+  for (int driver : {kSoftware, kGl})
+    for (auto [w, h] : {std::pair{800, 480}, {1280, 768}, {1830, 824}}) b->Args({w, h, driver});
+  b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(composeRoom)->Apply(roomSizes);
+BENCHMARK(bareRoom)->Apply(roomSizes);
+
+// The game's screens, reached through the console as a player would.
+struct Screens {
+  mg::Library library;
+  std::unique_ptr<mg::console::Session> session;
+  std::unique_ptr<mg::console::Console> console;
+  std::string error;
+
+  Screens() {
+    mg::LoadResult r = mg::loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+    if (!r.ok) {
+      error = r.error;
+      return;
+    }
+    session = std::make_unique<mg::console::Session>(mg::console::SessionOptions{}, library);
+    session->start();
+    console = std::make_unique<mg::console::Console>(*session);
+  }
+  bool run(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    bool ok = console->run(in, out, err) == mg::console::Outcome::Ok;
+    if (!ok) error = err.str();
+    return ok;
+  }
+  // The play-through's lines up to the first that holds `marker`, and that line.
+  static std::string playthroughUpTo(const std::string& marker) {
+    const char* env = std::getenv("MORROWGATE_PLAYTHROUGH");
+    std::ifstream in(env ? env : MORROWGATE_BUILD_ROOT "/build/check/tests/playthrough.mgs");
+    std::string line, out;
+    while (std::getline(in, line)) {
+      out += line + "\n";
+      if (line.find(marker) != std::string::npos) return out;
+    }
+    return "";
+  }
+  bool reach(int screen) {
+    switch (screen) {
+      case 0:  // the title with its snow
+        return run("wait 8300\n");
+      case 1:  // the hall
+        return run("wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n");
+      case 2:  // a close-up
+        return reach(1) && run("tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n");
+      case 3:  // the examine panel
+        return reach(1) && run("call Ads.subtakeInv 1\nwait 2500\ntap Ads.pannals.content.md1\n"
+                               "wait 1500\n");
+      default: {  // the dial lock, zoomed
+        std::string lines = playthroughUpTo("dial_lock.cc");
+        if (lines.empty()) {
+          error = "no play-through script to reach the lock: run ./check first";
+          return false;
+        }
+        return run(lines + "wait 1000\n");
+      }
+    }
+  }
+};
+const char* kScreenNames[] = {"title", "room", "close-up", "examine", "lock"};
+
+// Args: screen, driver. The screen composed whole every frame at a phone's canvas size (the
+// title's snow falling: its clock steps outside the timing).
+void composeScreen(benchmark::State& state) {
+  constexpr int w = 1830, h = 824;
+  Screens s;
+  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
+    return state.SkipWithError(s.error.c_str());
+  mg::bench::Target target(state.range(1) == kGl, w, h);
+  if (!target.renderer) return state.SkipWithError(target.error.c_str());
+  mg::render::Compositor c(target.renderer, &s.session->log());
+  c.prepare(s.session->stage(), w, h);  // the screen's looks painted as it first shows
+  std::uint64_t first = c.looksPainted();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.session->clock().advanceUs(16'667);
+    state.ResumeTiming();
+    c.prepare(s.session->stage(), w, h);
+    c.draw();
+    target.finish();
+  }
+  state.SetLabel(kScreenNames[state.range(0)]);
+  state.counters["quads"] = static_cast<double>(c.quads().size());
+  state.counters["first paint looks"] = static_cast<double>(first);
+  state.counters["painted/frame"] =
+      static_cast<double>(c.looksPainted() - first) / static_cast<double>(state.iterations());
+}
+
+// The anchor of composeScreen: the screen's sprites, blitted bare.
+void bareScreen(benchmark::State& state) {
+  constexpr int w = 1830, h = 824;
+  Screens s;
+  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
+    return state.SkipWithError(s.error.c_str());
+  mg::bench::Target target(state.range(1) == kGl, w, h);
+  if (!target.renderer) return state.SkipWithError(target.error.c_str());
+  mg::render::Compositor c(target.renderer, &s.session->log());
+  c.prepare(s.session->stage(), w, h);
+  std::vector<mg::bench::Blit> blits = blitsOf(c);
+  mg::bench::Sprites sprites(target.renderer);
+  for (auto _ : state) mg::bench::bareFrame(target, sprites, blits);
+  state.SetLabel(kScreenNames[state.range(0)]);
+  state.counters["quads"] = static_cast<double>(blits.size());
+}
+
+void screens(benchmark::internal::Benchmark* b) {
+  for (int driver : {kSoftware, kGl})
+    for (int screen = 0; screen < 5; ++screen) b->Args({screen, driver});
+  b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(composeScreen)->Apply(screens);
+BENCHMARK(bareScreen)->Apply(screens);
+
+// The first showing of each screen: every look of it painted afresh (what a room change costs
+// when nothing of the new view is cached; fonts and pictures are loaded already).
+void firstShowing(benchmark::State& state) {
+  constexpr int w = 1830, h = 824;
+  Screens s;
+  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
+    return state.SkipWithError(s.error.c_str());
+  mg::bench::Target target(false, w, h);
+  if (!target.renderer) return state.SkipWithError(target.error.c_str());
+  mg::render::Compositor c(target.renderer, &s.session->log());
+  c.prepare(s.session->stage(), w, h);
+  for (auto _ : state) {
+    c.dropTextures();
+    c.prepare(s.session->stage(), w, h);
+    c.draw();
+    target.finish();
+  }
+  state.SetLabel(kScreenNames[state.range(0)]);
+}
+BENCHMARK(firstShowing)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The same room with ten glowing elements (a tap sequence lit up), at the window size.
 void paintWithGlow(benchmark::State& state) {

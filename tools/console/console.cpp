@@ -1,5 +1,6 @@
 #include "tools/console/console.h"
 
+#include <climits>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -171,6 +172,22 @@ static bool setAttribute(Element& e, const std::string& name, const Value& v) {
   return true;
 }
 
+// Element attributes take numbers (state a whole one), `visible` true or false, `text` anything.
+static std::string attributeRefusal(const std::string& name, const Value& v) {
+  auto no = [&](const char* want) {
+    return "'" + name + "' wants " + want + ", not '" + format(v) + "'";
+  };
+  if (name == "state")
+    return v.isInt() && v.asInt() >= 1 && v.asInt() <= INT_MAX ? "" : no("a state number");
+  if (name == "visible") return v.isBool() ? "" : no("true or false");
+  if (name == "text") return v.isList() ? no("a text") : "";
+  bool number = v.isInt() || (v.isReal() && std::isfinite(v.asReal()));
+  static const char* numeric[] = {"x", "y", "alpha", "rotation", "scale", "scaleX", "scaleY"};
+  for (const char* n : numeric)
+    if (name == n && !number) return no("a number");
+  return "";
+}
+
 bool Console::read(const std::string& path, std::string& value, std::string& error) {
   Target t;
   if (!resolve(path, t, error)) return false;
@@ -238,8 +255,10 @@ Outcome Console::line(const std::string& raw, std::ostream& out, std::string& er
 
   if (cmd == "wait") {
     double ms = 0;
-    if (!need(2, "wait MS") || !number(w[1], ms) || ms < 0) {
-      if (error.empty()) error = "wait wants a number of milliseconds";
+    if (!need(2, "wait MS") || !number(w[1], ms) || ms < 0 || ms > kMaxWaitMs) {
+      if (error.empty())
+        error = "wait wants a number of milliseconds from 0 to " + formatReal(kMaxWaitMs) +
+                " (one hour; wait again for longer)";
       return Outcome::ScriptError;
     }
     session_.clock().advanceMs(ms);
@@ -309,13 +328,26 @@ Outcome Console::line(const std::string& raw, std::ostream& out, std::string& er
     }
     Target t;
     if (!resolve(w[1], t, error)) return Outcome::ScriptError;
-    Value v = parseValue(rest(text, 2));
+    const std::string word = rest(text, 2);
+    if (listDepth(word) > kMaxListDepth) {
+      error = "lists nest at most " + std::to_string(kMaxListDepth) + " deep";
+      return Outcome::ScriptError;
+    }
+    Value v = parseValue(word);
     if (t.member.empty()) {
       error = "'" + w[1] + "' is an element; name an attribute to set";
       return Outcome::ScriptError;
     }
-    if (t.element && setAttribute(*t.element, t.member, v)) return Outcome::Ok;
-    if (t.fields && t.fields->set(t.member, v)) return Outcome::Ok;
+    if (t.element) {
+      error = attributeRefusal(t.member, v);
+      if (!error.empty()) return Outcome::ScriptError;
+      if (setAttribute(*t.element, t.member, v)) return Outcome::Ok;
+    }
+    if (t.fields) {
+      error = t.fields->refusal(t.member, v);
+      if (!error.empty()) return Outcome::ScriptError;
+      if (t.fields->set(t.member, v)) return Outcome::Ok;
+    }
     error = "'" + w[1] + "' cannot be set";
     return Outcome::ScriptError;
   }

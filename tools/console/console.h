@@ -18,6 +18,12 @@ namespace mg::console {
 
 enum class Outcome { Ok = 0, ExpectFailed = 1, ScriptError = 2 };
 
+// The longest `wait`: one virtual hour, stepped tick by tick (about 1.5 s on the title screen
+// in a release build). Longer waits are several lines.
+constexpr double kMaxWaitMs = 3'600'000;
+// How deeply a `set` value's lists may nest; the game's own lists are flat.
+constexpr int kMaxListDepth = 8;
+
 // Where a tap on `e` lands on it: its centre if the pointer reaches it there, else a spot of a
 // grid over its hit area. False when it is hidden, covered or out of reach.
 bool aimAt(const Stage& stage, Element& e, Point& p);

@@ -47,6 +47,7 @@ void Session::bindDevices() {
   a.bind("interstitialReady", [this] { return Value(ads_->interstitialReady()); });
   a.bind("rewardedReady", [this] { return Value(ads_->rewardedReady()); });
   a.bind("rewardedShowing", [this] { return Value(ads_->rewardedShowing()); });
+  a.bind("requests", [this] { return Value(ads_->requests); });
   a.bind(
       "fail", [this] { return Value(ads_->failLoads); },
       [this](const Value& v) { ads_->failLoads = v.asBool(); });

@@ -1,0 +1,481 @@
+#include "platform/render/compositor.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace mg::render {
+
+namespace {
+
+constexpr std::uint64_t kKeepFrames = 300;  // a look unused for five seconds goes
+constexpr int kMaxSide = 4096;              // larger looks are painted only where they show
+constexpr int kPageSide = 2048;             // an atlas page
+constexpr int kAtlasSide = 256;             // looks up to this size go on pages
+
+Transform translate(double x, double y) {
+  return {1, 0, 0, 1, x, y};
+}
+
+template <typename T>
+void put(std::string& key, const T& v) {
+  key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+long quantum(double v, double steps) {
+  return std::lround(v * steps);
+}
+
+IntRect outward(const Rect& r, int margin) {
+  IntRect box{static_cast<int>(std::floor(r.x)) - margin,
+              static_cast<int>(std::floor(r.y)) - margin, 0, 0};
+  box.w = static_cast<int>(std::ceil(r.x + r.w)) + margin - box.x;
+  box.h = static_cast<int>(std::ceil(r.y + r.h)) + margin - box.y;
+  return box;
+}
+
+bool hasOwnLook(const Element& e) {
+  for (const Art& art : e.def().art)
+    if (!art.hitOnly && art.states.contains(e.state())) return true;
+  return false;
+}
+
+bool showsOwnText(const Element& e) {
+  for (const Art& art : e.def().art)
+    if (art.kind == ShapeKind::Text && art.dynamic && art.states.contains(e.state())) return true;
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// Textures hold straight alpha, which every SDL renderer (the software one included) blends the
+// same way. Writes `c` undone into `dst`, `pitch` pixels a row.
+void straightAlpha(const Canvas& c, std::uint32_t* dst, int pitch) {
+  // 255 * 2^16 / a, so undoing alpha is a multiply and a shift.
+  static const auto inverse = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t a = 1; a < 256; ++a) t[a] = (255u << 16) / a + 1;
+    return t;
+  }();
+  for (int y = 0; y < c.height(); ++y) {
+    const std::uint32_t* src = c.row(y);
+    std::uint32_t* out = dst + static_cast<ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < c.width(); ++x) {
+      std::uint32_t p = src[x], a = p >> 24;
+      if (a == 255 || a == 0) {
+        out[x] = a ? p : 0;
+        continue;
+      }
+      std::uint32_t k = inverse[a];
+      auto un = [k](std::uint32_t v) { return std::min(255u, (v * k + 32768) >> 16); };
+      out[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+    }
+  }
+}
+
+}  // namespace
+
+SDL_Texture* toTexture(SDL_Renderer* r, const Canvas& c) {
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     c.width(), c.height());
+  if (!t) return nullptr;
+  std::unique_ptr<std::uint32_t[]> straight(
+      new std::uint32_t[static_cast<size_t>(c.width()) * c.height()]);
+  straightAlpha(c, straight.get(), c.width());
+  SDL_UpdateTexture(t, nullptr, straight.get(), c.width() * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+SDL_Texture* ringTexture(SDL_Renderer* r) {
+  constexpr int kSize = 96;
+  Canvas c(kSize, kSize);
+  Transform none;
+  Contour circle = ellipseOutline(kSize / 2.0, kSize / 2.0, kSize / 2.0 - 6, kSize / 2.0 - 6, 1);
+  c.fill(strokePath(none, circle, 7, true), {0x20, 0x14, 0x08, 255}, 0.45);
+  c.fill(strokePath(none, circle, 3.5, true), {0xff, 0xf4, 0xd8, 255}, 1);
+  SDL_Texture* t = toTexture(r, c);
+  if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+
+Viewport fitDesign(int outW, int outH, double designW, double designH) {
+  Viewport v;
+  v.outW = outW;
+  v.outH = outH;
+  if (outW <= 0 || outH <= 0 || designW <= 0 || designH <= 0) return v;
+  v.scale = std::min(outW / designW, outH / designH);
+  // The design area sits on whole pixels, so its edges and the margins stay crisp.
+  int w = static_cast<int>(std::lround(designW * v.scale));
+  int h = static_cast<int>(std::lround(designH * v.scale));
+  v.area = {(outW - w) / 2, (outH - h) / 2, w, h};
+  v.x = v.area.x;
+  v.y = v.area.y;
+  return v;
+}
+
+Compositor::Compositor(SDL_Renderer* target, LogSink* log)
+    : target_(target), log_(log), painter_(log) {
+  // A GPU samples turned pictures smoothly for free; SDL's software renderer would turn each
+  // one through a filtered copy, several times the cost of the frame, so it samples the nearest
+  // pixel (a turned edge shows its steps there, within a pixel of the smooth one).
+  SDL_RendererInfo info{};
+  smoothTurns_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
+}
+
+Compositor::~Compositor() {
+  dropTextures();
+}
+
+void Compositor::dropTextures() {
+  for (auto& [key, look] : looks_)
+    if (look.texture && look.page < 0) SDL_DestroyTexture(look.texture);
+  looks_.clear();
+  for (Page& p : pages_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
+  pages_.clear();
+  drawnValid_ = false;
+}
+
+std::size_t Compositor::atlasPages() const {
+  return static_cast<std::size_t>(
+      std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.texture; }));
+}
+
+void Compositor::place(Look& look, const Canvas& c) {
+  look.source = {0, 0, c.width(), c.height()};
+  if (c.width() <= kAtlasSide && c.height() <= kAtlasSide) {
+    // A free row on a page of the look's kind, a pixel of clear space on every side.
+    const int w = c.width() + 2, h = c.height() + 2;
+    Page* page = nullptr;
+    for (Page& p : pages_) {
+      if (!p.texture || p.linear != look.turned) continue;
+      if (p.x + w > kPageSide) {
+        p.x = 0;
+        p.y += p.rowH;
+        p.rowH = 0;
+      }
+      if (p.y + h <= kPageSide) {
+        page = &p;
+        break;
+      }
+    }
+    if (!page) {
+      Page fresh;
+      fresh.linear = look.turned;
+      fresh.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                        kPageSide, kPageSide);
+      if (fresh.texture) {
+        SDL_SetTextureBlendMode(fresh.texture, SDL_BLENDMODE_BLEND);
+        if (fresh.linear && smoothTurns_)
+          SDL_SetTextureScaleMode(fresh.texture, SDL_ScaleModeLinear);
+        auto slot =
+            std::find_if(pages_.begin(), pages_.end(), [](const Page& p) { return !p.texture; });
+        page = slot != pages_.end() ? &(*slot = fresh) : &pages_.emplace_back(fresh);
+      }
+    }
+    if (page) {
+      look.page = static_cast<int>(page - pages_.data());
+      look.texture = page->texture;
+      look.source = {page->x + 1, page->y + 1, c.width(), c.height()};
+      page->x += w;
+      page->rowH = std::max(page->rowH, h);
+      ++page->live;
+      // The picture with its clear border, so a smooth sample at its edge reads nothing else.
+      std::vector<std::uint32_t> framed(static_cast<size_t>(w) * h, 0);
+      straightAlpha(c, &framed[static_cast<size_t>(w) + 1], w);
+      SDL_Rect at{look.source.x - 1, look.source.y - 1, w, h};
+      SDL_UpdateTexture(look.texture, &at, framed.data(), w * 4);
+      return;
+    }
+  }
+  look.page = -1;
+  look.texture = toTexture(target_, c);
+  if (look.texture && look.turned && smoothTurns_)
+    SDL_SetTextureScaleMode(look.texture, SDL_ScaleModeLinear);
+}
+
+void Compositor::release(Look& look) {
+  if (look.page < 0) {
+    if (look.texture) SDL_DestroyTexture(look.texture);
+  } else if (Page& p = pages_[static_cast<size_t>(look.page)]; --p.live == 0) {
+    SDL_DestroyTexture(p.texture);
+    p = Page{};
+  }
+  look.texture = nullptr;
+}
+
+bool Compositor::prepare(const Stage& stage, int w, int h) {
+  ++frame_;
+  painter_.nextFrame();
+  Viewport v = fitDesign(w, h, stage.width(), stage.height());
+  bool resized = v.outW != view_.outW || v.outH != view_.outH;
+  view_ = v;
+  quads_.clear();
+  Element* root = stage.root();
+  if (root && root->visible && !view_.area.empty())
+    walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
+  sweep();
+  return resized || !drawnValid_ || quads_ != drawn_;
+}
+
+void Compositor::walk(const Element& e, const Transform& t, double alpha) {
+  if (!e.visible || alpha <= 1.0 / 512 || !t.invertible()) return;
+  if (!e.filters.empty()) {
+    // A filtered element is filtered as one picture, children and all.
+    emit(e, t, alpha, true);
+    return;
+  }
+  if (hasOwnLook(e)) emit(e, t, alpha, false);
+  for (const auto& child : e.children())
+    if (child->visible) walk(*child, t * child->localTransform(), alpha * child->alpha);
+}
+
+void Compositor::appendKey(std::string& key, const Element& e, bool group) const {
+  put(key, &e.def());
+  put(key, e.state());
+  if (showsOwnText(e)) {
+    put(key, e.text.size());
+    key += e.text;
+  }
+  if (!group) return;
+  for (const Filter& f : e.filters)
+    for (double v : {double(f.kind), double(f.color.r), double(f.color.g), double(f.color.b),
+                     double(f.color.a), f.strength, f.blurX, f.blurY})
+      put(key, quantum(v, 1024));
+  for (const auto& child : e.children()) {
+    if (!child->visible) continue;
+    Transform l = child->localTransform();
+    for (double v : {l.a, l.b, l.c, l.d, l.tx, l.ty, child->alpha}) put(key, quantum(v, 4096));
+    put(key, '(');
+    appendKey(key, *child, !child->filters.empty() || !child->children().empty());
+    put(key, ')');
+  }
+}
+
+void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, bool group) {
+  Canvas c(look.box.w, look.box.h);
+  if (!c.valid()) {
+    look.empty = true;
+    return;
+  }
+  if (group)
+    painter_.drawElement(e, c, toCanvas, view_.scale);
+  else
+    painter_.paintLook(e, c, toCanvas);
+  place(look, c);
+  ++painted_;
+  if (!look.texture) {
+    look.empty = true;
+    if (log_) log_->line(std::string("cannot keep a picture as a texture: ") + SDL_GetError());
+  }
+}
+
+// An upright look, or one whose shape cannot be turned as a picture (a skew): painted through
+// the whole linear part of `t`, placed on whole pixels, its quarter-pixel offset painted in.
+Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool group,
+                                      std::string& key, Point& origin) {
+  double ix = std::floor(t.tx), iy = std::floor(t.ty);
+  double qx = std::round((t.tx - ix) * 4) / 4, qy = std::round((t.ty - iy) * 4) / 4;
+  if (group && e.children().empty()) {
+    // A filtered leaf (a blurred flake) lands on whole pixels, which its soft edge does not
+    // show: one picture serves every flake of its layer.
+    ix = std::round(t.tx);
+    iy = std::round(t.ty);
+    qx = qy = 0;
+  }
+  origin = {ix, iy};
+  Transform local{t.a, t.b, t.c, t.d, qx, qy};
+  key.clear();
+  put(key, 'U');
+  for (double v : {t.a, t.b, t.c, t.d}) put(key, quantum(v, 4096));
+  put(key, quantum(qx, 4));
+  put(key, quantum(qy, 4));
+  appendKey(key, e, group);
+  auto [it, fresh] = looks_.try_emplace(key);
+  Look& look = it->second;
+  look.used = frame_;
+  if (fresh) {
+    look.serial = nextSerial_++;
+    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local);
+    int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
+    look.box = outward(b, margin);
+    look.empty = b.empty();
+  }
+  if (look.empty) return &look;
+  // Show only what falls inside the design area.
+  IntRect onScreen{view_.area.x - static_cast<int>(ix), view_.area.y - static_cast<int>(iy),
+                   view_.area.w, view_.area.h};
+  IntRect shown = look.box.intersect(onScreen);
+  if (shown.empty()) return nullptr;
+  if (look.box.w > kMaxSide || look.box.h > kMaxSide ||
+      double(look.box.w) * look.box.h > 2.0 * view_.area.w * view_.area.h) {
+    // Too large to keep whole (a dim far wider than the screen): the part on screen only.
+    std::string part = key;
+    put(part, shown.x);
+    put(part, shown.y);
+    put(part, shown.w);
+    put(part, shown.h);
+    auto [pit, pfresh] = looks_.try_emplace(std::move(part));
+    Look& piece = pit->second;
+    piece.used = frame_;
+    if (pfresh) {
+      piece.serial = nextSerial_++;
+      piece.box = shown;
+      paint(piece, e, translate(-shown.x, -shown.y) * local, group);
+    }
+    return piece.empty ? nullptr : &piece;
+  }
+  if (!look.texture) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+  return look.empty ? nullptr : &look;
+}
+
+// A turned look: painted upright at its scale, turned by the renderer.
+Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, bool group,
+                                     std::string& key) {
+  Transform local{sx, 0, 0, sy, 0, 0};
+  key.clear();
+  put(key, 'T');
+  put(key, quantum(sx, 4096));
+  put(key, quantum(sy, 4096));
+  appendKey(key, e, group);
+  auto [it, fresh] = looks_.try_emplace(key);
+  Look& look = it->second;
+  look.used = frame_;
+  if (fresh) {
+    look.serial = nextSerial_++;
+    look.turned = true;
+    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local);
+    int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
+    look.box = outward(b, margin);
+    look.empty = b.empty() || look.box.w > kMaxSide || look.box.h > kMaxSide;
+    if (!look.empty) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+  }
+  return look.empty ? nullptr : &look;
+}
+
+void Compositor::emit(const Element& e, const Transform& t, double alpha, bool group) {
+  Quad q;
+  q.alpha = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+  if (q.alpha == 0) return;
+  const double sx = std::hypot(t.a, t.b);
+  const double angle = std::atan2(t.b, t.a);
+  const double cs = std::cos(angle), sn = std::sin(angle);
+  const double sy = -sn * t.c + cs * t.d, skew = cs * t.c + sn * t.d;
+  const bool upright = std::fabs(t.b) < 1e-9 && std::fabs(t.c) < 1e-9;
+  if (upright || std::fabs(skew) > 1e-3 * std::max(sx, std::fabs(sy))) {
+    Point origin;
+    Look* look = this->upright(e, t, group, key_, origin);
+    if (!look) return;
+    q.look = look->serial;
+    q.x = static_cast<float>(origin.x + look->box.x);
+    q.y = static_cast<float>(origin.y + look->box.y);
+    q.w = static_cast<float>(look->box.w);
+    q.h = static_cast<float>(look->box.h);
+  } else {
+    Look* look = turned(e, sx, std::fabs(sy), group, key_);
+    if (!look) return;
+    q.look = look->serial;
+    q.flipY = sy < 0;
+    q.cx = static_cast<float>(-look->box.x);
+    q.cy = static_cast<float>(q.flipY ? look->box.h + look->box.y : -look->box.y);
+    q.x = static_cast<float>(t.tx - q.cx);
+    q.y = static_cast<float>(t.ty - q.cy);
+    q.w = static_cast<float>(look->box.w);
+    q.h = static_cast<float>(look->box.h);
+    q.angle = static_cast<float>(angle * 180 / M_PI);
+    // Off the design area whatever the turn: the farthest corner is within the diagonal.
+    double reach = std::hypot(q.w, q.h);
+    const IntRect& a = view_.area;
+    if (t.tx + reach < a.x || t.ty + reach < a.y || t.tx - reach > a.x + a.w ||
+        t.ty - reach > a.y + a.h)
+      return;
+  }
+  quads_.push_back(q);
+}
+
+void Compositor::draw() {
+  // Looks by serial for this frame's quads.
+  std::unordered_map<std::uint64_t, const Look*> bySerial;
+  bySerial.reserve(looks_.size());
+  for (auto& [key, look] : looks_)
+    if (look.texture) bySerial.emplace(look.serial, &look);
+
+  // Outside the design area: a dark frame, with a thin warm edge round the picture.
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, 0x14, 0x0e, 0x0a, 255);
+  SDL_RenderClear(target_);
+  const IntRect& a = view_.area;
+  if (a.x > 0 || a.y > 0) {
+    SDL_SetRenderDrawColor(target_, 0x5a, 0x44, 0x2a, 255);
+    SDL_Rect edge{a.x - 2, a.y - 2, a.w + 4, a.h + 4};
+    SDL_RenderFillRect(target_, &edge);
+  }
+  SDL_Rect clip{a.x, a.y, a.w, a.h};
+  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+  SDL_RenderFillRect(target_, &clip);
+  SDL_RenderSetClipRect(target_, &clip);
+  for (const Quad& q : quads_) {
+    auto it = bySerial.find(q.look);
+    if (it == bySerial.end()) continue;
+    SDL_Texture* tex = it->second->texture;
+    const IntRect& s = it->second->source;
+    SDL_Rect src{s.x, s.y, s.w, s.h};
+    SDL_SetTextureAlphaMod(tex, q.alpha);
+    SDL_FRect dst{q.x, q.y, q.w, q.h};
+    if (q.angle == 0 && !q.flipY) {
+      SDL_RenderCopyF(target_, tex, &src, &dst);
+    } else {
+      SDL_FPoint centre{q.cx, q.cy};
+      SDL_RenderCopyExF(target_, tex, &src, &dst, q.angle, &centre,
+                        q.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    }
+  }
+  SDL_RenderSetClipRect(target_, nullptr);
+  drawn_ = quads_;
+  drawnValid_ = true;
+}
+
+void Compositor::sweep() {
+  if (frame_ % 60 != 0) return;
+  for (auto it = looks_.begin(); it != looks_.end();) {
+    if (frame_ - it->second.used > kKeepFrames) {
+      release(it->second);
+      it = looks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+Canvas composeOffscreen(const Stage& stage, int w, int h, LogSink* log) {
+  Canvas out(w, h);
+  if (!out.valid()) return out;
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(out.surface());
+  if (!r) return out;
+  {
+    Compositor c(r, log);
+    c.prepare(stage, w, h);
+    c.draw();
+    SDL_RenderPresent(r);
+  }
+  SDL_DestroyRenderer(r);
+  return out;
+}
+
+bool screenshot(const Stage& stage, const std::string& file, std::string& error, int w, int h,
+                LogSink* log) {
+  Canvas frame = composeOffscreen(stage, w, h, log);
+  if (!frame.valid()) {
+    error = std::string("no memory for a picture: ") + SDL_GetError();
+    return false;
+  }
+  return frame.savePng(file, error);
+}
+
+}  // namespace mg::render

@@ -1,0 +1,45 @@
+#include "platform/render/svg.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+
+namespace mg::render {
+
+int SvgPictures::bucket(int px) {
+  px = std::clamp(px, 1, 8192);
+  // Steps of an eighth: a zooming picture is drawn at most 12 % too large and shrunk.
+  int step = std::max(4, px / 8);
+  return (px + step - 1) / step * step;
+}
+
+const Canvas* SvgPictures::get(const SvgDocument& doc, const std::string& group, const Rect& area,
+                               int w, int h, std::uint64_t frame, std::string& error) {
+  w = bucket(w);
+  h = bucket(h);
+  Key key{&doc, group, area.x, area.y, area.w, area.h, w, h};
+  auto it = cache_.find(key);
+  if (it == cache_.end()) {
+    Entry entry;
+    std::string text = doc.cut(group, area);
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (s) {
+      entry.picture = Canvas::fromSurface(s);
+      SDL_FreeSurface(s);
+    } else {
+      error = IMG_GetError();
+    }
+    it = cache_.emplace(std::move(key), std::move(entry)).first;
+  }
+  it->second.used = frame;
+  return it->second.picture ? &*it->second.picture : nullptr;
+}
+
+void SvgPictures::sweep(std::uint64_t frame, std::uint64_t age) {
+  std::erase_if(cache_, [&](const auto& kv) { return frame - kv.second.used > age; });
+}
+
+}  // namespace mg::render

@@ -1,0 +1,39 @@
+#pragma once
+// SVG art rasterised by SDL2_image at the size it is shown, kept for reuse: a picture is
+// painted once per file, group and pixel size, not once a frame.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "platform/render/canvas.h"
+#include "runtime/svg_doc.h"
+
+namespace mg::render {
+
+class SvgPictures {
+ public:
+  // `area` of `doc`'s group `group` (whole when empty) at about `w` x `h` pixels; sizes are
+  // rounded up a little so a picture that grows or shrinks is not rasterised every frame.
+  // Null when it cannot be rasterised (`error` says why).
+  const Canvas* get(const SvgDocument& doc, const std::string& group, const Rect& area, int w,
+                    int h, std::uint64_t frame, std::string& error);
+  // Drops pictures not asked for since `frame` - `age`.
+  void sweep(std::uint64_t frame, std::uint64_t age);
+  std::size_t size() const { return cache_.size(); }
+
+  // The pixel size a request of `px` is served at.
+  static int bucket(int px);
+
+ private:
+  struct Entry {
+    std::optional<Canvas> picture;
+    std::uint64_t used = 0;
+  };
+  using Key = std::tuple<const SvgDocument*, std::string, double, double, double, double, int, int>;
+  std::map<Key, Entry> cache_;
+};
+
+}  // namespace mg::render

@@ -1,0 +1,188 @@
+// The compositor against the CPU painter and against the shapes it must keep: the game's own
+// screens composed from cached looks match the same screens painted whole, looks are painted
+// once and reused, and the design area keeps its shape at every window size.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/render/compositor.h"
+#include "tests/render/compare.h"
+#include "tests/runtime/fixture.h"
+#include "tools/console/console.h"
+
+namespace mg::render {
+namespace {
+
+using testing::compare;
+using testing::Difference;
+
+// Each screen of the game, reached through the console as a player would.
+TEST(ComposedScreens, MatchTheScreensPaintedWhole) {
+  Library library;
+  LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+  ASSERT_TRUE(r.ok) << r.error;
+  console::Session session(console::SessionOptions{}, library);
+  session.start();
+  console::Console console(session);
+  struct Screen {
+    const char* name;
+    const char* script;
+  };
+  const Screen screens[] = {
+      {"title", "wait 8300\n"},
+      {"hall", "tap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n"},
+      {"close-up", "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"},
+      {"examine panel",
+       "tap Ads.hall.hotspots.holder.Down_btn\nwait 500\ncall Ads.subtakeInv 1\nwait 2500\n"
+       "tap Ads.pannals.content.md1\nwait 1500\n"},
+  };
+  Renderer painter;
+  for (const Screen& s : screens) {
+    std::istringstream in(s.script);
+    std::ostringstream out, err;
+    ASSERT_EQ(console.run(in, out, err), console::Outcome::Ok) << s.name << ": " << err.str();
+    for (auto [w, h] : {std::pair{800, 480}, {1280, 768}}) {
+      Canvas whole(w, h);
+      painter.renderStage(session.stage(), whole);
+      Canvas composed = composeOffscreen(session.stage(), w, h);
+      Difference d = compare(whole, composed);
+      // Edges may fall a quarter pixel apart; shapes, colours and text must not.
+      EXPECT_LT(d.mean, 1.5) << s.name << " at " << w << "x" << h;
+      EXPECT_LT(d.over16, 0.01) << s.name << " at " << w << "x" << h;
+    }
+  }
+}
+
+struct ComposeTest : ::testing::Test, mg::testing::StageFixture {
+  SDL_Surface* screen = nullptr;
+  SDL_Renderer* target = nullptr;
+  void open(int w, int h) {
+    close();
+    screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(screen, nullptr);
+    target = SDL_CreateSoftwareRenderer(screen);
+    ASSERT_NE(target, nullptr);
+  }
+  void close() {
+    if (target) SDL_DestroyRenderer(target);
+    if (screen) SDL_FreeSurface(screen);
+    target = nullptr;
+    screen = nullptr;
+  }
+  void TearDown() override { close(); }
+};
+
+// A round button on a plain wall, parked icons beside the design area.
+constexpr const char* kButtonRoom = R"({ "classes": {
+  "Root": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#203040" } ],
+            "children": [ { "name": "button", "class": "Round", "x": 400, "y": 240 },
+                          { "name": "parked", "class": "Round", "x": 1000, "y": 240 },
+                          { "name": "above", "class": "Round", "x": 400, "y": -100 } ] },
+  "Round": { "art": [ { "shape": "ellipse", "x": 0, "y": 0, "w": 40, "h": 40, "fill": "#f0c060" } ] }
+} })";
+
+TEST_F(ComposeTest, RoundStaysRoundAndNothingParkedShowsAtEveryWindowSize) {
+  load(kButtonRoom);
+  root("Root");
+  for (auto [w, h] : {std::pair{1280, 768}, {915, 412}, {740, 360}, {1180, 820}, {412, 915}}) {
+    Canvas c = composeOffscreen(*stage, w, h);
+    // The button's extent along the rows and columns through its inked pixels.
+    int left = w, right = -1, top = h, bottom = -1;
+    int goldOutside = 0;
+    Viewport v = fitDesign(w, h, 800, 480);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        Color p = c.color(x, y);
+        if (p.r < 0x90) continue;
+        bool inside =
+            x >= v.area.x && x < v.area.x + v.area.w && y >= v.area.y && y < v.area.y + v.area.h;
+        if (!inside) ++goldOutside;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    ASSERT_GE(right, left) << w << "x" << h;
+    double bw = right - left + 1, bh = bottom - top + 1;
+    EXPECT_NEAR(bw / bh, 1.0, 0.02) << w << "x" << h << ": " << bw << " x " << bh;
+    EXPECT_NEAR(bw, 80 * v.scale, 2) << w << "x" << h;  // the largest size that fits
+    EXPECT_EQ(goldOutside, 0) << w << "x" << h;
+    // Centred: the button's middle is the window's middle.
+    EXPECT_NEAR((left + right) / 2.0, w / 2.0, 1) << w << "x" << h;
+    EXPECT_NEAR((top + bottom) / 2.0, h / 2.0, 1) << w << "x" << h;
+  }
+}
+
+TEST_F(ComposeTest, ALookIsPaintedOnceWhileItMovesFadesAndTurns) {
+  load(R"({ "classes": {
+    "Root": { "children": [ { "name": "card", "class": "Card", "x": 100, "y": 100 } ] },
+    "Card": { "states": 2, "art": [
+      { "shape": "rect", "x": 0, "y": 0, "w": 60, "h": 40, "fill": "#ffffff", "states": 1 },
+      { "shape": "rect", "x": 0, "y": 0, "w": 60, "h": 40, "fill": "#ff0000", "states": 2 },
+      { "shape": "text", "x": 0, "y": 0, "dynamic": true, "size": 14, "fill": "#000000" } ] }
+  } })");
+  root("Root");
+  open(800, 480);
+  Compositor c(target);
+  Element* card = stage->root()->child("card");
+  EXPECT_TRUE(c.prepare(*stage, 800, 480));
+  c.draw();
+  EXPECT_EQ(c.looksPainted(), 1u);
+  EXPECT_FALSE(c.prepare(*stage, 800, 480));  // nothing changed: nothing to draw
+
+  // Whole-pixel moves and fades reuse the picture; so does a turn, and turning back.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::uint64_t painted;
+  };
+  const Step steps[] = {
+      {"move", [&] { card->x = 300; }, 1},
+      {"fade", [&] { card->alpha = 0.5; }, 1},
+      {"turn", [&] { card->setRotation(30); }, 2},
+      {"turn more", [&] { card->setRotation(75); }, 2},
+      {"upright again", [&] { card->setRotation(0); }, 2},
+      {"new state", [&] { card->gotoAndStop(2); }, 3},
+      {"new text", [&] { card->text = "12:01"; }, 4},
+      {"back to the first state", [&] { card->gotoAndStop(1); }, 5},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_TRUE(c.prepare(*stage, 800, 480)) << s.what;
+    c.draw();
+    EXPECT_EQ(c.looksPainted(), s.painted) << s.what;
+  }
+  // A new output size paints every look again at its new size.
+  EXPECT_TRUE(c.prepare(*stage, 1280, 768));
+  EXPECT_EQ(c.looksPainted(), 6u);
+}
+
+TEST_F(ComposeTest, TurnedAndFlippedLooksLandWhereThePainterPutsThem) {
+  load(R"({ "classes": {
+    "Root": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#000000" } ],
+              "children": [
+                { "name": "turned", "class": "Bar", "x": 200, "y": 200, "rotation": 90 },
+                { "name": "flipped", "class": "Bar", "x": 500, "y": 200, "rotation": 30,
+                  "scaleY": -1.5 },
+                { "name": "faded", "class": "Bar", "x": 500, "y": 400, "alpha": 0.5 } ] },
+    "Bar": { "art": [
+      { "shape": "rect", "x": 0, "y": 0, "w": 80, "h": 20, "fill": "#ffffff" },
+      { "shape": "rect", "x": 60, "y": 0, "w": 20, "h": 10, "fill": "#ff0000" } ] }
+  } })");
+  root("Root");
+  Renderer painter;
+  Canvas whole(800, 480);
+  painter.renderStage(*stage, whole);
+  Canvas composed = composeOffscreen(*stage, 800, 480);
+  Difference d = compare(whole, composed);
+  EXPECT_LT(d.mean, 1.0);
+  EXPECT_LT(d.over16, 0.003);
+  EXPECT_EQ(composed.color(195, 270).r, 255);  // the turned bar points down
+  EXPECT_EQ(composed.color(195, 270).g, 0);    // its red end
+}
+
+}  // namespace
+}  // namespace mg::render
