@@ -74,21 +74,9 @@ struct Track {
       add(i0 + k, gain * env * std::sin(phase));
     }
   }
-  // A short burst of smoothed noise: the click of wood or paper.
-  void noise(double start, double gain, double decay, double length, std::uint32_t seed) {
-    size_t i0 = static_cast<size_t>(start * rate);
-    size_t n = static_cast<size_t>(length * rate);
-    double prev = 0;
-    for (size_t k = 0; k < n; ++k) {
-      seed = seed * 1664525u + 1013904223u;
-      double white = (seed >> 8) / double(1 << 24) * 2 - 1;
-      prev = 0.6 * prev + 0.4 * white;
-      double t = double(k) / rate;
-      add(i0 + k, gain * std::exp(-t / decay) * prev);
-    }
-  }
-  // Noise swelling in and out, smoothed by `smooth` (0 bright .. 1 dull): slides and air.
-  void swish(double start, double gain, double length, double smooth, std::uint32_t seed) {
+  // Smoothed noise (`smooth` 0 bright .. 1 dull) under an envelope of the time into it.
+  template <class Envelope>
+  void shapedNoise(double start, double length, double smooth, std::uint32_t seed, Envelope env) {
     size_t i0 = static_cast<size_t>(start * rate);
     size_t n = static_cast<size_t>(length * rate);
     double prev = 0;
@@ -96,9 +84,17 @@ struct Track {
       seed = seed * 1664525u + 1013904223u;
       double white = (seed >> 8) / double(1 << 24) * 2 - 1;
       prev = smooth * prev + (1 - smooth) * white;
-      double env = std::sin(M_PI * double(k) / n);
-      add(i0 + k, gain * env * prev * 4);
+      add(i0 + k, env(double(k) / rate) * prev);
     }
+  }
+  // A short burst of smoothed noise: the click of wood or paper.
+  void noise(double start, double gain, double decay, double length, std::uint32_t seed) {
+    shapedNoise(start, length, 0.6, seed, [=](double t) { return gain * std::exp(-t / decay); });
+  }
+  // Noise swelling in and out: slides and air.
+  void swish(double start, double gain, double length, double smooth, std::uint32_t seed) {
+    shapedNoise(start, length, smooth, seed,
+                [=](double t) { return 4 * gain * std::sin(M_PI * t / length); });
   }
   // A hinge: a low tone wobbling in pitch, with the grain of many small sticks and slips.
   void creak(double start, double length, double gain) {
