@@ -224,7 +224,7 @@ void Renderer::drawArt(const Art& a, const Element& e, Canvas& c, const Transfor
       break;
     }
     case ShapeKind::Text:
-      drawText(a, e, c, t, alpha);
+      if (texts) drawText(a, e, c, t, alpha);
       break;
     case ShapeKind::Image:
       drawImage(a, e, c, t, alpha);
