@@ -51,6 +51,24 @@ void downButtons(Element& e, std::vector<Element*>& out) {
 
 }  // namespace
 
+const House& loadHouse(const std::string& contentDir) {
+  static const House house = [&] {
+    House h;
+    LoadResult loaded = loadLibrary(contentDir + "/library", h.library);
+    if (!loaded.ok) h.error = loaded.error;
+    try {
+      h.plan = plan::loadPlan(contentDir + "/plan");
+      h.walkthrough = plan::walk(h.plan);
+      if (!h.walkthrough.faults.empty() || !h.walkthrough.ended)
+        h.error += "the plan's walkthrough does not reach the end screen";
+    } catch (const plan::PlanError& e) {
+      h.error += e.what();
+    }
+    return h;
+  }();
+  return house;
+}
+
 std::vector<Element*> shownOfClass(const Stage& stage, const std::string& className) {
   std::vector<Element*> out;
   if (stage.root()) collect(*stage.root(), className, out);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/plan/progression.h"
+#include "runtime/content.h"
 #include "tools/console/console.h"
 
 namespace mg::playthrough {
@@ -92,6 +93,16 @@ class Player {
   bool wasLocked_ = false;
   int stretch_ = -1, tick_ = 0;
 };
+
+// The content library, the house plan and the walkthrough the finishing check finds on it,
+// loaded once for the test program. `error` says what failed, if anything did.
+struct House {
+  Library library;
+  plan::Plan plan;
+  plan::Walkthrough walkthrough;
+  std::string error;
+};
+const House& loadHouse(const std::string& contentDir);
 
 // Every element of `className` standing on stage and shown (it and all its ancestors visible),
 // outermost first.
