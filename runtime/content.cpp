@@ -252,8 +252,8 @@ struct LibraryLoader {
       const json& from = a["source"];
       if (!from.is_array() || from.size() != 2 || !from[0].is_number() || !from[1].is_number())
         fail("'source' must be [x, y]");
-      out.srcX = from[0].get<double>();
-      out.srcY = from[1].get<double>();
+      out.srcX = sane(from[0].get<double>(), "source");
+      out.srcY = sane(from[1].get<double>(), "source");
     }
     return out;
   }

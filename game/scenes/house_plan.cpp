@@ -25,22 +25,18 @@ void checkAgainstLibrary(const plan::Plan& house, const Library& library) {
 
 }  // namespace
 
-std::shared_ptr<const plan::Plan> loadHousePlan(const Library& library, LogSink* log) {
+std::shared_ptr<const plan::Plan> loadHousePlan(const Library& library, LogSink*) {
   // Libraries built in code (tests) have no folder and no house.
   if (library.contentDir.empty()) return nullptr;
   std::filesystem::path lib = std::filesystem::path(library.contentDir).lexically_normal();
   if (!lib.has_filename()) lib = lib.parent_path();  // "content/library/"
   const std::filesystem::path dir = lib.parent_path() / "plan";
   // A house without its plan has hotspots that open onto nothing: refuse to start, as
-  // broken content does, rather than let a player into it.
-  try {
-    auto house = std::make_shared<const plan::Plan>(plan::loadPlan(dir));
-    checkAgainstLibrary(*house, library);
-    return house;
-  } catch (const std::exception& e) {
-    if (log) log->line(std::string("cannot read the house plan: ") + e.what());
-    throw;
-  }
+  // broken content does, rather than let a player into it. Whoever starts the game says why,
+  // in one line.
+  auto house = std::make_shared<const plan::Plan>(plan::loadPlan(dir));
+  checkAgainstLibrary(*house, library);
+  return house;
 }
 
 }  // namespace mg::game::scenes

@@ -10,9 +10,10 @@ function(expect_refusal what pattern)
   execute_process(
     COMMAND "${GAME}" --headless --content "${DIR}/library" --script /dev/null
     TIMEOUT 60 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  string(REGEX MATCHALL "morrowgate: cannot [^\n]*" said "${err}")
-  list(LENGTH said lines)
-  if(NOT rc EQUAL 3 OR NOT lines EQUAL 1 OR NOT said MATCHES "${pattern}")
+  # Nothing but the one line: the refusal comes before the game says anything.
+  string(STRIP "${err}" said)
+  string(FIND "${said}" "\n" newline)
+  if(NOT rc EQUAL 3 OR NOT newline EQUAL -1 OR NOT said MATCHES "^morrowgate: cannot [^\n]*${pattern}")
     message(FATAL_ERROR "${what}: expected exit 3 and one line matching '${pattern}', got ${rc}:\n${err}")
   endif()
 endfunction()

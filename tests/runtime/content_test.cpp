@@ -220,11 +220,11 @@ TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
       {R"({"shape": "svg"})", "an svg needs a 'file'"},
       {R"({"shape": "svg", "file": "art/lamp.svg", "fill": "#ffffff"})", "unknown key 'fill'"},
       {R"({"shape": "svg", "file": "art/lamp.svg", "w": 0})", "must be above 0"},
-      {R"({"shape": "svg", "file": "art/lamp.svg", "source": [1]})", "'source' must be [x, y]"},
       {R"({"shape": "svg", "file": "/etc/passwd"})", "must be named from the content root"},
       {R"({"shape": "svg", "file": "art/../../lamp.svg"})", "reaches out of the content folder"},
       {R"({"shape": "svg", "file": "art/pipe.svg"})", "pipe.svg is not a regular file"},
       {R"({"shape": "svg", "file": "art"})", "art is not a regular file"},
+      {R"({"shape": "svg", "file": "art/lamp.svg", "source": [1]})", "'source' must be [x, y]"},
   };
   for (const auto& c : cases) {
     Library broken;
