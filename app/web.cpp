@@ -111,7 +111,9 @@ int main() {
     s.rating = &web->rating;
     s.pictures = web->pictures.get();
     s.settings = settings;
-    web->sound = std::make_unique<mg::sdl::MixerSound>(web->log);
+    // A page has no threads to make the loop on beside the game: it is made when first played
+    // (a worker asked for anyway is never run, and the game would wait on it for good).
+    web->sound = std::make_unique<mg::sdl::MixerSound>(web->log, false);
     s.sound = web->sound.get();
     web->game = std::make_unique<mg::game::Game>(web->library, web->clock, s);
 

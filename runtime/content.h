@@ -112,13 +112,20 @@ class Library {
   std::map<std::string, ClassDef> classes_;
 };
 
+// Limits a sound library keeps well within: numbers of places, sizes, turns and scales (the
+// design area is 800 x 480), and how deeply classes nest (the house's deepest chain is 7).
+constexpr double kMostUnits = 100000;
+constexpr int kMostNesting = 32;
+
 struct LoadResult {
   bool ok = false;
   std::string error;  // "file: class 'X': problem"
 };
 
-// Reads every *.json file in `dir` (sorted by name), then checks the whole library:
-// unknown child classes, labels and ranges outside the states, duplicate classes, bad colours.
+// Reads every *.json file in `dir` (sorted by name; anything else of that name, a folder or a
+// fifo, is refused), then checks the whole library: unknown child classes, labels and ranges
+// outside the states, duplicate classes and child names, bad colours, numbers past kMostUnits,
+// classes that contain themselves or nest deeper than kMostNesting.
 LoadResult loadLibrary(const std::string& dir, Library& out);
 
 // Parses one JSON text into `out` (for tests and tools); `file` names it in messages.

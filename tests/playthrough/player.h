@@ -6,6 +6,7 @@
 // run can be replayed with `morrowgate --headless --script FILE`.
 
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ class Player {
   // Waits until input is on again and no ad break covers the room.
   void settle(int atLeastMs = 100);
 
+  // Hears of every screen the player has waited for, named by the step under way.
+  std::function<void(const std::string& where)> onScreen;
+  // Controls tapped that are too small for a finger, one line each; the game goes on.
+  const std::set<std::string>& smallControls() const { return smallControls_; }
+
  private:
   bool failed() const { return !failure_.empty(); }
   void fail(const std::string& why);
@@ -90,6 +96,7 @@ class Player {
   std::ostringstream script_;
   std::string failure_;
   std::string doing_;  // the step under way, for messages
+  std::set<std::string> smallControls_;
   bool wasLocked_ = false;
   int stretch_ = -1, tick_ = 0;
 };

@@ -94,7 +94,11 @@ async function phone(shape, profile) {
   return p;
 }
 
-const toPage = (shape, [x, y]) => [x * shape.width / design.w, y * shape.height / design.h];
+// The design area is fitted whole and centred: a design point on the page, in CSS pixels.
+function toPage(shape, [x, y]) {
+  const scale = Math.min(shape.width / design.w, shape.height / design.h);
+  return [(shape.width - design.w * scale) / 2 + x * scale, (shape.height - design.h * scale) / 2 + y * scale];
+}
 const tap = (p, spot) => p.page.touchscreen.tap(...toPage(p.shape, spot));
 const gameMs = (p) => p.page.evaluate(() => (window.Module && Module.mgGameMs) || 0);
 // Waits `ms` of game time (from now, or until the clock reads `at`); the real-time timeout is
@@ -205,6 +209,28 @@ async function shapes_() {
     check(p.errors.length === 0, `${shape.name}: no errors on the page${p.errors.length ? ': ' + p.errors.join(' | ') : ''}`);
     await p.context.close();
   }
+}
+
+// --- A camera cutout and rounded corners: the canvas keeps to the safe area --------------------
+async function safeArea() {
+  const shape = shapes[0];
+  const p = await phone(shape);
+  p.page = await p.context.newPage();
+  const insets = { top: 0, left: 44, right: 30, bottom: 20 };
+  const cdp = await p.context.newCDPSession(p.page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  await p.page.goto(url);
+  await firstFrame(p);
+  await waitGame(p, 500);
+  const box = await p.page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height, pw: c.width, ph: c.height };
+  });
+  const w = shape.width - insets.left - insets.right, h = shape.height - insets.top - insets.bottom;
+  check(box.x === insets.left && box.y === insets.top && box.w === w && box.h === h &&
+    box.pw === w * 2 && box.ph === h * 2, `the canvas keeps inside the safe area (${JSON.stringify(box)})`);
+  await p.page.screenshot({ path: join(outDir, 'safe-area.png') });
+  await p.context.close();
 }
 
 // --- The wire: first visit, second visit, the installable app ---------------------------------
@@ -485,7 +511,7 @@ async function durability() {
 }
 
 const only = process.env.MORROWGATE_WEB_ONLY;
-const parts = { shapes: shapes_, wire, slowLine, playing, damaged, durability };
+const parts = { shapes: shapes_, safeArea, wire, slowLine, playing, damaged, durability };
 try {
   for (const [name, part] of Object.entries(parts)) {
     if (only && !only.split(',').includes(name)) continue;

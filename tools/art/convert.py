@@ -324,7 +324,9 @@ def convert_class(cls, definition, art_file, svg_path):
                                             "x": x, "y": y, "w": w, "h": h}, r))
         written = True
     else:
-        groups = read_groups(svg_path)
+        # Groups the class already draws stay where they are; only the others are added.
+        drawn = {a.get("group") for a in art if a.get("shape") == "svg" and a.get("file") == art_file}
+        groups = [g for g in read_groups(svg_path) if g[0] not in drawn]
         kept = [v for kind, v in layout if kind == "keep"]
         text_count = 0
         pending = sorted(groups, key=lambda g: g[3])

@@ -170,47 +170,63 @@ BENCHMARK(bareRoom)->Apply(roomSizes);
 using mg::bench::kScreenNames;
 using mg::bench::Screens;
 
+// A screen of the game reached, a target of the phone's canvas size and a compositor that has
+// shown it once; `ready` false (the benchmark skipped) when any of it failed.
+struct ScreenRun {
+  static constexpr int w = 1830, h = 824;
+  Screens screens;
+  std::unique_ptr<mg::bench::Target> target;
+  std::unique_ptr<mg::render::Compositor> compositor;
+  bool ready = false;
+
+  ScreenRun(benchmark::State& state, int screen, bool gl) {
+    state.SetLabel(kScreenNames[screen]);
+    if (!screens.session || !screens.reach(screen)) {
+      state.SkipWithError(screens.error.c_str());
+      return;
+    }
+    target = std::make_unique<mg::bench::Target>(gl, w, h);
+    if (!target->renderer) {
+      state.SkipWithError(target->error.c_str());
+      return;
+    }
+    compositor =
+        std::make_unique<mg::render::Compositor>(target->renderer, &screens.session->log());
+    compositor->prepare(screens.session->stage(), w, h);
+    ready = true;
+  }
+  void frame() {
+    compositor->prepare(screens.session->stage(), w, h);
+    compositor->draw();
+    target->finish();
+  }
+};
+
 // Args: screen, driver. The screen composed whole every frame at a phone's canvas size (the
 // title's snow falling: its clock steps outside the timing).
 void composeScreen(benchmark::State& state) {
-  constexpr int w = 1830, h = 824;
-  Screens s;
-  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
-    return state.SkipWithError(s.error.c_str());
-  mg::bench::Target target(state.range(1) == kGl, w, h);
-  if (!target.renderer) return state.SkipWithError(target.error.c_str());
-  mg::render::Compositor c(target.renderer, &s.session->log());
-  c.prepare(s.session->stage(), w, h);  // the screen's looks painted as it first shows
-  std::uint64_t first = c.looksPainted();
+  ScreenRun run(state, static_cast<int>(state.range(0)), state.range(1) == kGl);
+  if (!run.ready) return;
+  std::uint64_t first = run.compositor->looksPainted();  // painted as the screen first shows
   for (auto _ : state) {
     state.PauseTiming();
-    s.session->clock().advanceUs(16'667);
+    run.screens.session->clock().advanceUs(16'667);
     state.ResumeTiming();
-    c.prepare(s.session->stage(), w, h);
-    c.draw();
-    target.finish();
+    run.frame();
   }
-  state.SetLabel(kScreenNames[state.range(0)]);
-  state.counters["quads"] = static_cast<double>(c.quads().size());
+  state.counters["quads"] = static_cast<double>(run.compositor->quads().size());
   state.counters["first paint looks"] = static_cast<double>(first);
-  state.counters["painted/frame"] =
-      static_cast<double>(c.looksPainted() - first) / static_cast<double>(state.iterations());
+  state.counters["painted/frame"] = static_cast<double>(run.compositor->looksPainted() - first) /
+                                    static_cast<double>(state.iterations());
 }
 
 // The anchor of composeScreen: the screen's sprites, blitted bare.
 void bareScreen(benchmark::State& state) {
-  constexpr int w = 1830, h = 824;
-  Screens s;
-  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
-    return state.SkipWithError(s.error.c_str());
-  mg::bench::Target target(state.range(1) == kGl, w, h);
-  if (!target.renderer) return state.SkipWithError(target.error.c_str());
-  mg::render::Compositor c(target.renderer, &s.session->log());
-  c.prepare(s.session->stage(), w, h);
-  std::vector<mg::bench::Blit> blits = blitsOf(c);
-  mg::bench::Sprites sprites(target.renderer);
-  for (auto _ : state) mg::bench::bareFrame(target, sprites, blits);
-  state.SetLabel(kScreenNames[state.range(0)]);
+  ScreenRun run(state, static_cast<int>(state.range(0)), state.range(1) == kGl);
+  if (!run.ready) return;
+  std::vector<mg::bench::Blit> blits = blitsOf(*run.compositor);
+  mg::bench::Sprites sprites(run.target->renderer);
+  for (auto _ : state) mg::bench::bareFrame(*run.target, sprites, blits);
   state.counters["quads"] = static_cast<double>(blits.size());
 }
 
@@ -225,21 +241,12 @@ BENCHMARK(bareScreen)->Apply(screens);
 // The first showing of each screen: every look of it painted afresh (what a room change costs
 // when nothing of the new view is cached; fonts and pictures are loaded already).
 void firstShowing(benchmark::State& state) {
-  constexpr int w = 1830, h = 824;
-  Screens s;
-  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
-    return state.SkipWithError(s.error.c_str());
-  mg::bench::Target target(false, w, h);
-  if (!target.renderer) return state.SkipWithError(target.error.c_str());
-  mg::render::Compositor c(target.renderer, &s.session->log());
-  c.prepare(s.session->stage(), w, h);
+  ScreenRun run(state, static_cast<int>(state.range(0)), false);
+  if (!run.ready) return;
   for (auto _ : state) {
-    c.dropTextures();
-    c.prepare(s.session->stage(), w, h);
-    c.draw();
-    target.finish();
+    run.compositor->dropTextures();
+    run.frame();
   }
-  state.SetLabel(kScreenNames[state.range(0)]);
 }
 BENCHMARK(firstShowing)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
