@@ -11,12 +11,14 @@
 #include "game/scenes/house_plan.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/ads.h"
+#include "game/shell/remarks.h"
 #include "game/targets/targets.h"
 
 namespace mg::game {
 
 void registerBehaviours(BehaviourRegistry& registry, const Library& library, LogSink* log) {
   shell::registerShell(registry);
+  shell::registerRemarks(registry, library);
   inventory::registerInventory(registry);
   effects::registerEffects(registry);
   auto house = scenes::loadHousePlan(library, log);

@@ -1,6 +1,7 @@
 #include "runtime/content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,7 +76,19 @@ struct LibraryLoader {
   double number(const json& obj, const char* key, double fallback) const {
     if (!obj.contains(key)) return fallback;
     if (!obj[key].is_number()) fail(std::string("'") + key + "' must be a number");
-    return obj[key].get<double>();
+    return sane(obj[key].get<double>(), key);
+  }
+
+  // Every number of the content is a place, size, turn, scale or alpha of an area 800 x 480:
+  // anything past kMostUnits is a typo or worse, and would overflow the renderer's sums.
+  double sane(double v, const char* key) const {
+    if (!std::isfinite(v) || std::fabs(v) > kMostUnits) {
+      std::ostringstream says;
+      says << "'" << key << "' is " << v << ", beyond the " << kMostUnits
+           << " units any number may reach";
+      fail(says.str());
+    }
+    return v;
   }
 
   bool boolean(const json& obj, const char* key, bool fallback) const {
@@ -157,7 +170,7 @@ struct LibraryLoader {
         fail("'points' must list x, y pairs (two points at least)");
       for (const auto& p : a["points"]) {
         if (!p.is_number()) fail("'points' must hold numbers");
-        out.points.push_back(p.get<double>());
+        out.points.push_back(sane(p.get<double>(), "points"));
       }
     }
     if ((out.kind == ShapeKind::Polygon || out.kind == ShapeKind::Line) && out.points.empty())
@@ -187,7 +200,7 @@ struct LibraryLoader {
 
   // A picture from an SVG file under the content root, read and checked once per library.
   Art svgArt(const json& a) const {
-    allowOnly(a, {"shape", "states", "file", "group", "x", "y", "w", "h"});
+    allowOnly(a, {"shape", "states", "file", "group", "x", "y", "w", "h", "source"});
     Art out;
     out.kind = ShapeKind::Svg;
     out.states = range(a);
@@ -198,11 +211,22 @@ struct LibraryLoader {
     if (!doc) {
       namespace fs = std::filesystem;
       fs::path path = out.file;
+      // A library read from a folder takes its pictures from that content, never from
+      // elsewhere on the machine.
+      if (!lib->contentDir.empty()) {
+        if (path.is_absolute())
+          fail("picture " + out.file + " must be named from the content root");
+        for (const auto& part : path)
+          if (part == "..") fail("picture " + out.file + " reaches out of the content folder");
+      }
       if (!lib->contentDir.empty() && path.is_relative()) {
         fs::path dir = fs::path(lib->contentDir).lexically_normal();
         if (!dir.has_filename()) dir = dir.parent_path();  // "content/library/"
         path = dir.parent_path() / path;
       }
+      std::error_code ec;
+      if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
+        fail("picture " + path.string() + " is not a regular file (a folder, a fifo, ...)");
       std::ifstream in(path, std::ios::binary);
       if (!in) fail("cannot read picture " + path.string());
       std::stringstream buffer;
@@ -222,6 +246,15 @@ struct LibraryLoader {
     out.w = number(a, "w", box.w);
     out.h = number(a, "h", box.h);
     if (out.w <= 0 || out.h <= 0) fail("an svg's 'w' and 'h' must be above 0");
+    out.srcX = out.x;
+    out.srcY = out.y;
+    if (a.contains("source")) {
+      const json& from = a["source"];
+      if (!from.is_array() || from.size() != 2 || !from[0].is_number() || !from[1].is_number())
+        fail("'source' must be [x, y]");
+      out.srcX = sane(from[0].get<double>(), "source");
+      out.srcY = sane(from[1].get<double>(), "source");
+    }
     return out;
   }
 
@@ -308,10 +341,10 @@ struct LibraryLoader {
         for (const auto& n : h[key])
           if (!n.is_number()) fail("'hit' numbers only");
         out.hit.kind = h.contains("rect") ? HitKind::Rect : HitKind::Ellipse;
-        out.hit.x = h[key][0].get<double>();
-        out.hit.y = h[key][1].get<double>();
-        out.hit.w = h[key][2].get<double>();
-        out.hit.h = h[key][3].get<double>();
+        out.hit.x = sane(h[key][0].get<double>(), "hit");
+        out.hit.y = sane(h[key][1].get<double>(), "hit");
+        out.hit.w = sane(h[key][2].get<double>(), "hit");
+        out.hit.h = sane(h[key][3].get<double>(), "hit");
       } else {
         fail("'hit' must be \"none\" or an object");
       }
@@ -324,7 +357,22 @@ struct LibraryLoader {
     for (const auto& ch : out.children)
       if (ch.states.to != (1 << 30) && ch.states.to > out.stateCount)
         fail("child '" + ch.name + "' lives beyond the last state");
+    refuseTwoChildrenOfOneName(out);
     return out;
+  }
+
+  // Children are found by name: two of one name alive in the same state would leave one of them
+  // unreachable. The same name over separate ranges of states is one child's part in each.
+  void refuseTwoChildrenOfOneName(const ClassDef& def) const {
+    std::map<std::string, std::vector<StateRange>> seen;
+    for (const auto& ch : def.children) {
+      if (ch.name.empty()) continue;
+      for (const StateRange& r : seen[ch.name])
+        if (r.from <= ch.states.to && ch.states.from <= r.to)
+          fail("two children are named '" + ch.name + "' in state " +
+               std::to_string(std::max(r.from, ch.states.from)));
+      seen[ch.name].push_back(ch.states);
+    }
   }
 
   void parse(const std::string& textIn, Library& lib) {
@@ -365,6 +413,44 @@ LoadResult loadLibraryText(const std::string& text, const std::string& file, Lib
   return {true, {}};
 }
 
+// A class that contains itself would build forever, and one nested too deep would build past
+// the stack: walk every chain of classes (without recursion, so no chain overflows us here).
+static LoadResult checkNesting(const Library& lib) {
+  std::map<std::string, int> depth;  // done: the longest chain from this class down
+  std::set<std::string> onPath;
+  struct Step {
+    const ClassDef* def;
+    std::size_t next = 0;  // the child to look at next
+  };
+  for (const auto& [name, rootDef] : lib.classes()) {
+    if (depth.count(name)) continue;
+    std::vector<Step> path{{&rootDef}};
+    onPath = {name};
+    while (!path.empty()) {
+      Step& top = path.back();
+      if (top.next < top.def->children.size()) {
+        const ClassDef* child = lib.find(top.def->children[top.next++].className);
+        if (onPath.count(child->name))
+          return {false, child->file + ": class '" + child->name + "' contains itself"};
+        if (depth.count(child->name)) continue;
+        onPath.insert(child->name);
+        path.push_back({child});
+        continue;
+      }
+      int deepest = 0;
+      for (const auto& c : top.def->children) deepest = std::max(deepest, depth[c.className]);
+      depth[top.def->name] = deepest + 1;
+      if (deepest + 1 > kMostNesting)
+        return {false, top.def->file + ": class '" + top.def->name + "' holds classes " +
+                           std::to_string(deepest + 1) + " deep; they nest at most " +
+                           std::to_string(kMostNesting) + " deep"};
+      onPath.erase(top.def->name);
+      path.pop_back();
+    }
+  }
+  return {true, {}};
+}
+
 LoadResult validateLibrary(const Library& lib) {
   for (const auto& [name, def] : lib.classes()) {
     for (const auto& child : def.children) {
@@ -373,27 +459,7 @@ LoadResult validateLibrary(const Library& lib) {
                            "' is of unknown class '" + child.className + "'"};
     }
   }
-  // A class that contains itself, directly or deeper, would build forever.
-  std::map<std::string, int> mark;  // 0 new, 1 on the path, 2 done
-  std::string cycle;
-  std::function<bool(const std::string&)> visit = [&](const std::string& name) {
-    int& m = mark[name];
-    if (m == 1) {
-      cycle = name;
-      return false;
-    }
-    if (m == 2) return true;
-    m = 1;
-    for (const auto& child : lib.find(name)->children)
-      if (!visit(child.className)) return false;
-    mark[name] = 2;
-    return true;
-  };
-  for (const auto& [name, def] : lib.classes()) {
-    if (!visit(name))
-      return {false, lib.find(cycle)->file + ": class '" + cycle + "' contains itself"};
-  }
-  return {true, {}};
+  return checkNesting(lib);
 }
 
 LoadResult loadLibrary(const std::string& dir, Library& out) {
@@ -401,9 +467,13 @@ LoadResult loadLibrary(const std::string& dir, Library& out) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return {false, dir + ": not a folder of content files"};
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".json")
-      files.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().extension() != ".json") continue;
+    // A fifo would block the start for ever; a folder would read as nothing.
+    if (!entry.is_regular_file())
+      return {false, entry.path().string() + ": not a regular file (a folder, a fifo, ...)"};
+    files.push_back(entry.path());
+  }
   if (ec) return {false, dir + ": " + ec.message()};
   std::sort(files.begin(), files.end());
   Library staged;

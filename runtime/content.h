@@ -46,8 +46,10 @@ struct Art {
   TextAlign align = TextAlign::Left;
   std::string image;  // Image: file name under the content folder
   // Svg: the file under the content root ("art/..."), the group in it (empty: all of it), and
-  // in x, y, w, h the area of the picture it fills, the file's viewBox unless given.
+  // in x, y, w, h the area of the picture it fills, the file's viewBox unless given. The part
+  // of the picture drawn there starts at srcX, srcY (x, y unless given as "source").
   std::string file, group;
+  double srcX = 0, srcY = 0;
   bool hitOnly = false;  // an invisible hit area
 };
 
@@ -110,13 +112,20 @@ class Library {
   std::map<std::string, ClassDef> classes_;
 };
 
+// Limits a sound library keeps well within: numbers of places, sizes, turns and scales (the
+// design area is 800 x 480), and how deeply classes nest (the house's deepest chain is 7).
+constexpr double kMostUnits = 100000;
+constexpr int kMostNesting = 32;
+
 struct LoadResult {
   bool ok = false;
   std::string error;  // "file: class 'X': problem"
 };
 
-// Reads every *.json file in `dir` (sorted by name), then checks the whole library:
-// unknown child classes, labels and ranges outside the states, duplicate classes, bad colours.
+// Reads every *.json file in `dir` (sorted by name; anything else of that name, a folder or a
+// fifo, is refused), then checks the whole library: unknown child classes, labels and ranges
+// outside the states, duplicate classes and child names, bad colours, numbers past kMostUnits,
+// classes that contain themselves or nest deeper than kMostNesting.
 LoadResult loadLibrary(const std::string& dir, Library& out);
 
 // Parses one JSON text into `out` (for tests and tools); `file` names it in messages.

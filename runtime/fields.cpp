@@ -107,7 +107,7 @@ std::string Fields::refusal(const std::string& name, const Value& v) const {
   auto it = fields_.find(name);
   if (it == fields_.end()) return {};
   const char* want = wants(it->second.takes, v);
-  return want ? "'" + name + "' wants " + want + ", not '" + format(v) + "'" : std::string();
+  return want ? "'" + name + "' wants " + want + ", not '" + formatBrief(v) + "'" : std::string();
 }
 
 bool Fields::call(const std::string& name, const ValueList& args) const {

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "game/inventory/inventory.h"
 #include "game/inventory/items.h"
@@ -35,12 +36,29 @@ const Combination* combinations(std::size_t& count) {
 
 // --- Panel -------------------------------------------------------------------------------------
 
+namespace {
+
+// The card's heading names the thing in words a player would use; the bar's short captions
+// stay as they are.
+constexpr std::pair<int, const char*> kExamineTitles[] = {
+    {1, "Stone"},      {4, "Skull"},         {17, "Stick"},     {29, "Clay pot"},
+    {39, "Clue note"}, {40, "Thread"},       {49, "Gum"},       {52, "Book"},
+    {57, "Clue card"}, {60, "Green bottle"}, {61, "Red bottle"}};
+
+std::string examineTitle(const Item& it) {
+  for (const auto& [id, title] : kExamineTitles)
+    if (id == it.id) return title;
+  return std::string(it.caption);
+}
+
+}  // namespace
+
 void ExaminePanel::onEnter(int state) {
   self().stop();
   if (state == 7) myVar(*this).setFlag("hint12", true);
   if (state == 11) myVar(*this).setFlag("skulls", true);
   if (const Item* it = itemExaminedIn(state))
-    if (Element* title = self().child("title")) title->text = std::string(it->caption);
+    if (Element* title = self().child("title")) title->text = examineTitle(*it);
 }
 
 void PanelCloseControl::onEnter(int state) {

@@ -273,6 +273,7 @@ HotspotSet readSet(const json& j, const std::string& file, int n) {
   HotspotSet s;
   s.name = r.text("name");
   s.role = r.text("role");
+  s.file = file;
   s.className = r.text("class");
   s.holderClass = r.text("holder");
   s.at = placeOf(r, "at");
@@ -334,6 +335,8 @@ json readJson(const std::filesystem::path& path) {
     return json::parse(in);
   } catch (const json::parse_error& e) {
     throw PlanError(path.filename().string() + ": not valid JSON (" + e.what() + ")");
+  } catch (const std::exception& e) {
+    throw PlanError(path.filename().string() + ": cannot be read (" + e.what() + ")");
   }
 }
 
@@ -616,8 +619,13 @@ Plan loadPlan(const std::filesystem::path& dir) {
   if (!std::filesystem::is_directory(dir, ec))
     throw PlanError(dir.string() + ": no plan folder here");
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".json") continue;
+    // A fifo would block the start for ever, a folder read as nothing.
+    if (!entry.is_regular_file())
+      throw PlanError(entry.path().string() + ": not a regular file (a folder, a fifo, ...)");
+    files.push_back(entry.path());
+  }
   std::sort(files.begin(), files.end());
 
   Plan plan;

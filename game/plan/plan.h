@@ -128,6 +128,7 @@ struct Hotspot {
 struct HotspotSet {
   std::string name;  // token, knife, handle, crowbar, symbol, spoon
   std::string role;
+  std::string file;  // which plan file holds it
   std::string className;
   std::string holderClass;
   Place at;  // outer sets: a room view; inner sets: an outer close-up

@@ -13,8 +13,9 @@
 
 namespace mg::game::scenes {
 
-// The plan beside `library` (its folder's sibling `plan`). Null, with one log line, when the
-// library names no folder or the plan there cannot be read.
+// The plan beside `library` (its folder's sibling `plan`); null when the library names no folder
+// (built in code). Throws PlanError when the plan cannot be read, or names classes the library
+// lacks, or the library lacks the root `Ads`.
 std::shared_ptr<const plan::Plan> loadHousePlan(const Library& library, LogSink* log);
 
 }  // namespace mg::game::scenes

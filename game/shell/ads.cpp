@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/inventory/inventory.h"
+#include "game/shell/hint.h"
 #include "game/shell/offers.h"
 #include "game/shell/screens.h"
 #include "game/shell/shell_parts.h"
@@ -485,6 +486,7 @@ void registerShell(BehaviourRegistry& registry) {
   registry.add<Ads>("Ads");
   registerScreens(registry);
   registerShellParts(registry);
+  registerHint(registry);
   registerOffers(registry);
 }
 

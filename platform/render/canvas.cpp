@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace mg::render {
 
@@ -339,6 +340,51 @@ void Canvas::draw(const Canvas& pic, const Transform& toDevice, double alpha, Co
 
   Transform inv = toDevice.inverse();
   const int pw = pic.width_, ph = pic.height_;
+
+  // Upright and unturned (most pictures: a room's art at the window's scale, a look a quarter
+  // pixel off the grid): where each column samples is worked out once, not at every pixel.
+  if (std::fabs(toDevice.b) < 1e-9 && std::fabs(toDevice.c) < 1e-9 && toDevice.a > 0 &&
+      toDevice.d > 0) {
+    const size_t n = static_cast<size_t>(box.w);
+    std::vector<int> cx(n);
+    std::vector<std::uint32_t> cf(n);
+    for (size_t i = 0; i < n; ++i) {
+      double u = inv.a * (box.x + static_cast<double>(i) + 0.5) + inv.tx - 0.5;
+      int x0 = static_cast<int>(std::floor(u));
+      cx[i] = x0;
+      cf[i] = static_cast<std::uint32_t>((u - x0) * 256);
+    }
+    auto texel = [&](const std::uint32_t* r, int x) -> std::uint32_t {
+      return r && x >= 0 && x < pw ? r[x] : 0;
+    };
+    for (int y = box.y; y < box.y + box.h; ++y) {
+      double v = inv.d * (y + 0.5) + inv.ty - 0.5;
+      if (v <= -1 || v >= ph) continue;
+      int y0 = static_cast<int>(std::floor(v));
+      std::uint32_t fy = static_cast<std::uint32_t>((v - y0) * 256);
+      const std::uint32_t* r0 = y0 >= 0 && y0 < ph ? pic.row(y0) : nullptr;
+      const std::uint32_t* r1 = y0 + 1 >= 0 && y0 + 1 < ph ? pic.row(y0 + 1) : nullptr;
+      std::uint32_t* d = row(y) + box.x;
+      for (size_t i = 0; i < n; ++i) {
+        int x0 = cx[i];
+        if (x0 < -1 || x0 >= pw) continue;
+        std::uint32_t p00 = texel(r0, x0), p10 = texel(r0, x0 + 1), p01 = texel(r1, x0),
+                      p11 = texel(r1, x0 + 1);
+        if ((p00 | p10 | p01 | p11) == 0) continue;
+        std::uint32_t fx = cf[i];
+        std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+                      w11 = fx * fy;
+        auto mix = [&](int shift) {
+          std::uint32_t s = ((p00 >> shift) & 255) * w00 + ((p10 >> shift) & 255) * w10 +
+                            ((p01 >> shift) & 255) * w01 + ((p11 >> shift) & 255) * w11;
+          return (s + 32768) >> 16;
+        };
+        d[i] = over(shade(pack(mix(24), mix(16), mix(8), mix(0))), d[i]);
+      }
+    }
+    return;
+  }
+
   auto at = [&](int x, int y) -> std::uint32_t {
     if (x < 0 || y < 0 || x >= pw || y >= ph) return 0;
     return pic.row(y)[x];

@@ -276,6 +276,23 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
   }
 }
 
+// The look under `key`, new ones with their box where `local` puts their ink (not painted).
+Compositor::Look& Compositor::find(const std::string& key, const Element& e, const Transform& local,
+                                   bool group, bool turned) {
+  auto [it, fresh] = looks_.try_emplace(key);
+  Look& look = it->second;
+  look.used = frame_;
+  if (fresh) {
+    look.serial = nextSerial_++;
+    look.turned = turned;
+    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local);
+    int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
+    look.box = outward(b, margin);
+    look.empty = b.empty();
+  }
+  return look;
+}
+
 // An upright look, or one whose shape cannot be turned as a picture (a skew): painted through
 // the whole linear part of `t`, placed on whole pixels, its quarter-pixel offset painted in.
 Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool group,
@@ -297,16 +314,7 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
   put(key, quantum(qx, 4));
   put(key, quantum(qy, 4));
   appendKey(key, e, group);
-  auto [it, fresh] = looks_.try_emplace(key);
-  Look& look = it->second;
-  look.used = frame_;
-  if (fresh) {
-    look.serial = nextSerial_++;
-    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local);
-    int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
-    look.box = outward(b, margin);
-    look.empty = b.empty();
-  }
+  Look& look = find(key, e, local, group, false);
   if (look.empty) return &look;
   // Show only what falls inside the design area.
   IntRect onScreen{view_.area.x - static_cast<int>(ix), view_.area.y - static_cast<int>(iy),
@@ -344,16 +352,9 @@ Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, boo
   put(key, quantum(sx, 4096));
   put(key, quantum(sy, 4096));
   appendKey(key, e, group);
-  auto [it, fresh] = looks_.try_emplace(key);
-  Look& look = it->second;
-  look.used = frame_;
-  if (fresh) {
-    look.serial = nextSerial_++;
-    look.turned = true;
-    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local);
-    int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
-    look.box = outward(b, margin);
-    look.empty = b.empty() || look.box.w > kMaxSide || look.box.h > kMaxSide;
+  Look& look = find(key, e, local, group, true);
+  if (!look.texture && !look.empty) {
+    look.empty = look.box.w > kMaxSide || look.box.h > kMaxSide;
     if (!look.empty) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
   }
   return look.empty ? nullptr : &look;

@@ -92,6 +92,8 @@ class Compositor {
 
   void walk(const Element& e, const Transform& t, double alpha);
   void emit(const Element& e, const Transform& t, double alpha, bool group);
+  Look& find(const std::string& key, const Element& e, const Transform& local, bool group,
+             bool turned);
   Look* upright(const Element& e, const Transform& t, bool group, std::string& key, Point& origin);
   Look* turned(const Element& e, double sx, double sy, bool group, std::string& key);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);

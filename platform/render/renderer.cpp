@@ -224,7 +224,7 @@ void Renderer::drawArt(const Art& a, const Element& e, Canvas& c, const Transfor
       break;
     }
     case ShapeKind::Text:
-      drawText(a, e, c, t, alpha);
+      if (texts) drawText(a, e, c, t, alpha);
       break;
     case ShapeKind::Image:
       drawImage(a, e, c, t, alpha);
@@ -367,18 +367,38 @@ void Renderer::drawSvg(const Art& a, const Element& e, Canvas& c, const Transfor
                        double alpha) {
   const SvgDocument* doc = e.stage().library().svg(a.file);
   if (!doc) return;
-  // Rasterised at the size it covers on screen, so edges stay sharp at any window size.
-  int w = static_cast<int>(std::ceil(a.w * std::hypot(t.a, t.b)));
-  int h = static_cast<int>(std::ceil(a.h * std::hypot(t.c, t.d)));
-  if (w < 1 || h < 1) return;
-  std::string error;
-  const Canvas* pic = svgs_.get(*doc, a.group, {a.x, a.y, a.w, a.h}, w, h, frame_, error);
-  if (!pic) {
+  auto warn = [&](const std::string& error) {
     warnOnce(
         "svg:" + a.file + "#" + a.group,
         "cannot draw picture " + a.file + (a.group.empty() ? "" : "#" + a.group) + ": " + error);
+  };
+  std::string error;
+  if (std::fabs(t.b) < 1e-9 && std::fabs(t.c) < 1e-9 && t.a > 0 && t.d > 0) {
+    // Upright: rasterised on the canvas's own pixel grid and copied, so edges stay sharp and
+    // nothing is resampled. The area grows to whole pixels (less than one each side).
+    double x0 = t.tx + a.x * t.a, y0 = t.ty + a.y * t.d;
+    int px0 = static_cast<int>(std::floor(x0 + 1e-6)),
+        py0 = static_cast<int>(std::floor(y0 + 1e-6));
+    int px1 = static_cast<int>(std::ceil(x0 + a.w * t.a - 1e-6));
+    int py1 = static_cast<int>(std::ceil(y0 + a.h * t.d - 1e-6));
+    if (px1 <= px0 || py1 <= py0) return;
+    Rect area{a.srcX + (px0 - x0) / t.a, a.srcY + (py0 - y0) / t.d, (px1 - px0) / t.a,
+              (py1 - py0) / t.d};
+    const Canvas* pic = svgs_.get(*doc, a.group, area, px1 - px0, py1 - py0, false, frame_, error);
+    if (!pic) return warn(error);
+    c.draw(*pic,
+           translate(px0, py0) *
+               scaling(double(px1 - px0) / pic->width(), double(py1 - py0) / pic->height()),
+           alpha);
     return;
   }
+  // Turned or mirrored: rasterised at the size it covers and drawn through the transform.
+  int w = static_cast<int>(std::ceil(a.w * std::hypot(t.a, t.b)));
+  int h = static_cast<int>(std::ceil(a.h * std::hypot(t.c, t.d)));
+  if (w < 1 || h < 1) return;
+  const Canvas* pic =
+      svgs_.get(*doc, a.group, {a.srcX, a.srcY, a.w, a.h}, w, h, true, frame_, error);
+  if (!pic) return warn(error);
   c.draw(*pic, t * translate(a.x, a.y) * scaling(a.w / pic->width(), a.h / pic->height()), alpha);
 }
 
@@ -439,11 +459,13 @@ Rect Renderer::deviceBounds(const Element& e, const Transform& t) {
 }
 
 void Renderer::sweep() {
+  // A picture not drawn in the last frame goes at once: a frame drawn again asks for it again,
+  // and a window that keeps each look as a texture of its own never does.
+  svgs_.sweep(frame_, 1);
   // Texts not drawn for five seconds of frames go; a long session does not hoard bitmaps.
   if (frame_ % 60 != 0) return;
   std::erase_if(texts_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
   std::erase_if(layers_, [&](const auto& kv) { return frame_ - kv.second.used > 300; });
-  svgs_.sweep(frame_, 300);
 }
 
 }  // namespace mg::render

@@ -49,6 +49,9 @@ class Renderer {
   // A new transparent bitmap of `w` x `h` pixels holding `e` drawn through `matrix`.
   Canvas drawToBitmap(const Element& e, int w, int h, const Transform& matrix);
 
+  // False leaves every text out: what lies behind the words, for measuring their contrast.
+  bool texts = true;
+
   // Frames drawn so far; caches drop what has not been used for a while.
   std::uint64_t frames() const { return frame_; }
   // Counts a frame painted by other means (a compositor's looks), so the caches age.

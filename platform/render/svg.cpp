@@ -15,9 +15,10 @@ int SvgPictures::bucket(int px) {
 }
 
 const Canvas* SvgPictures::get(const SvgDocument& doc, const std::string& group, const Rect& area,
-                               int w, int h, std::uint64_t frame, std::string& error) {
-  w = bucket(w);
-  h = bucket(h);
+                               int w, int h, bool rounded, std::uint64_t frame,
+                               std::string& error) {
+  w = rounded ? bucket(w) : std::clamp(w, 1, 8192);
+  h = rounded ? bucket(h) : std::clamp(h, 1, 8192);
   Key key{&doc, group, area.x, area.y, area.w, area.h, w, h};
   auto it = cache_.find(key);
   if (it == cache_.end()) {

@@ -15,11 +15,11 @@ namespace mg::render {
 
 class SvgPictures {
  public:
-  // `area` of `doc`'s group `group` (whole when empty) at about `w` x `h` pixels; sizes are
-  // rounded up a little so a picture that grows or shrinks is not rasterised every frame.
-  // Null when it cannot be rasterised (`error` says why).
+  // `area` of `doc`'s group `group` (whole when empty) at `w` x `h` pixels, or with `rounded`
+  // at about that size, rounded up a little so a picture that turns and grows is not
+  // rasterised every frame. Null when it cannot be rasterised (`error` says why).
   const Canvas* get(const SvgDocument& doc, const std::string& group, const Rect& area, int w,
-                    int h, std::uint64_t frame, std::string& error);
+                    int h, bool rounded, std::uint64_t frame, std::string& error);
   // Drops pictures not asked for since `frame` - `age`.
   void sweep(std::uint64_t frame, std::uint64_t age);
   std::size_t size() const { return cache_.size(); }

@@ -74,21 +74,9 @@ struct Track {
       add(i0 + k, gain * env * std::sin(phase));
     }
   }
-  // A short burst of smoothed noise: the click of wood or paper.
-  void noise(double start, double gain, double decay, double length, std::uint32_t seed) {
-    size_t i0 = static_cast<size_t>(start * rate);
-    size_t n = static_cast<size_t>(length * rate);
-    double prev = 0;
-    for (size_t k = 0; k < n; ++k) {
-      seed = seed * 1664525u + 1013904223u;
-      double white = (seed >> 8) / double(1 << 24) * 2 - 1;
-      prev = 0.6 * prev + 0.4 * white;
-      double t = double(k) / rate;
-      add(i0 + k, gain * std::exp(-t / decay) * prev);
-    }
-  }
-  // Noise swelling in and out, smoothed by `smooth` (0 bright .. 1 dull): slides and air.
-  void swish(double start, double gain, double length, double smooth, std::uint32_t seed) {
+  // Smoothed noise (`smooth` 0 bright .. 1 dull) under an envelope of the time into it.
+  template <class Envelope>
+  void shapedNoise(double start, double length, double smooth, std::uint32_t seed, Envelope env) {
     size_t i0 = static_cast<size_t>(start * rate);
     size_t n = static_cast<size_t>(length * rate);
     double prev = 0;
@@ -96,9 +84,17 @@ struct Track {
       seed = seed * 1664525u + 1013904223u;
       double white = (seed >> 8) / double(1 << 24) * 2 - 1;
       prev = smooth * prev + (1 - smooth) * white;
-      double env = std::sin(M_PI * double(k) / n);
-      add(i0 + k, gain * env * prev * 4);
+      add(i0 + k, env(double(k) / rate) * prev);
     }
+  }
+  // A short burst of smoothed noise: the click of wood or paper.
+  void noise(double start, double gain, double decay, double length, std::uint32_t seed) {
+    shapedNoise(start, length, 0.6, seed, [=](double t) { return gain * std::exp(-t / decay); });
+  }
+  // Noise swelling in and out: slides and air.
+  void swish(double start, double gain, double length, double smooth, std::uint32_t seed) {
+    shapedNoise(start, length, smooth, seed,
+                [=](double t) { return 4 * gain * std::sin(M_PI * t / length); });
   }
   // A hinge: a low tone wobbling in pitch, with the grain of many small sticks and slips.
   void creak(double start, double length, double gain) {
@@ -147,120 +143,172 @@ Pcm backgroundTune(int rate) {
 
 }  // namespace
 
+namespace {
+
+// An effect's name and how it is made: the names are known at once, the sounds when made.
+struct Recipe {
+  const char* name;
+  Pcm (*make)(int rate);
+};
+
+const std::vector<Recipe>& recipes() {
+  static const std::vector<Recipe> all = {
+      // "Button": the arrows, a soft wooden swish down
+      {"Button",
+       [](int rate) {
+         Track t(rate, 0.18);
+         t.glide(0, 620, 260, 0.8, 0.045, 0.18);
+         t.noise(0, 0.25, 0.02, 0.06, 7);
+         return t.pcm(0.6);
+       }},
+      // "button": the menu, two bright blips going up
+      {"button",
+       [](int rate) {
+         Track t(rate, 0.14);
+         t.bell(0, 1175, 0.7, 0.018, 0.06);
+         t.bell(0.05, 1568, 0.7, 0.025, 0.09);
+         return t.pcm(0.55);
+       }},
+      // "object": an item taken, a rising three-note chime
+      {"object",
+       [](int rate) {
+         Track t(rate, 0.45);
+         t.bell(0.00, midi(84), 0.6, 0.12, 0.45);
+         t.bell(0.08, midi(88), 0.6, 0.12, 0.37);
+         t.bell(0.16, midi(91), 0.7, 0.14, 0.29);
+         return t.pcm(0.6);
+       }},
+      // "numtext": a dry tick, like a wheel clicking over
+      {"numtext",
+       [](int rate) {
+         Track t(rate, 0.12);
+         t.noise(0, 0.9, 0.008, 0.04, 11);
+         t.glide(0.004, 2100, 1500, 0.5, 0.012, 0.05);
+         t.glide(0.02, 900, 850, 0.25, 0.03, 0.1);
+         return t.pcm(0.55);
+       }},
+      // "wheel": a lock's number wheel snapping on one face, lighter than "numtext"
+      {"wheel",
+       [](int rate) {
+         Track t(rate, 0.07);
+         t.noise(0, 0.7, 0.005, 0.025, 23);
+         t.glide(0.002, 3200, 2600, 0.4, 0.008, 0.03);
+         return t.pcm(0.45);
+       }},
+      // "dial": a heavy dial turning a notch, a low grinding clunk
+      {"dial",
+       [](int rate) {
+         Track t(rate, 0.2);
+         t.swish(0, 0.5, 0.14, 0.85, 31);
+         t.glide(0.1, 260, 190, 0.8, 0.04, 0.1);
+         t.noise(0.1, 0.6, 0.01, 0.03, 37);
+         return t.pcm(0.5);
+       }},
+      // "press": a stone button pushed in, a dull thud with a click on top
+      {"press",
+       [](int rate) {
+         Track t(rate, 0.14);
+         t.glide(0, 190, 120, 0.9, 0.05, 0.14);
+         t.noise(0, 0.4, 0.006, 0.02, 41);
+         return t.pcm(0.55);
+       }},
+      // "ratchet": one tooth of a crank's ratchet, a tiny metal tick
+      {"ratchet",
+       [](int rate) {
+         Track t(rate, 0.05);
+         t.noise(0, 0.6, 0.003, 0.015, 43);
+         t.bell(0.001, 4200, 0.3, 0.006, 0.04);
+         return t.pcm(0.35);
+       }},
+      // "tile": a wooden tile turned a quarter, a hollow knock
+      {"tile",
+       [](int rate) {
+         Track t(rate, 0.12);
+         t.bell(0, 540, 0.8, 0.025, 0.12);
+         t.bell(0, 1180, 0.3, 0.012, 0.06);
+         t.noise(0, 0.3, 0.004, 0.015, 47);
+         return t.pcm(0.5);
+       }},
+      // "slide": two stone pieces sliding past each other
+      {"slide",
+       [](int rate) {
+         Track t(rate, 0.4);
+         t.swish(0, 0.4, 0.4, 0.9, 53);
+         t.glide(0.33, 150, 110, 0.5, 0.03, 0.07);
+         return t.pcm(0.45);
+       }},
+      // "pour": liquid poured into the basin, bubbles rising in pitch
+      {"pour",
+       [](int rate) {
+         Track t(rate, 0.9);
+         t.swish(0, 0.25, 0.9, 0.75, 59);
+         const double bubbles[] = {0.05, 0.16, 0.24, 0.37, 0.45, 0.56, 0.63, 0.74};
+         for (int i = 0; i < 8; ++i)
+           t.glide(bubbles[i], 380 + 45 * i, 620 + 60 * i, 0.45, 0.02, 0.06);
+         return t.pcm(0.45);
+       }},
+      // "whoosh": a token thrown through the air
+      {"whoosh",
+       [](int rate) {
+         Track t(rate, 0.3);
+         t.swish(0, 0.8, 0.3, 0.55, 61);
+         t.glide(0, 900, 300, 0.15, 0.12, 0.3);
+         return t.pcm(0.45);
+       }},
+      // "use": an item set in its place, a soft wooden thunk
+      {"use",
+       [](int rate) {
+         Track t(rate, 0.16);
+         t.glide(0, 330, 220, 0.8, 0.04, 0.16);
+         t.bell(0.01, midi(72), 0.25, 0.05, 0.15);
+         return t.pcm(0.5);
+       }},
+      // "unlock": a lock or box springing open, a latch click and a low open fifth
+      {"unlock",
+       [](int rate) {
+         Track t(rate, 0.6);
+         t.noise(0, 0.7, 0.006, 0.03, 67);
+         t.glide(0.01, 1400, 900, 0.35, 0.01, 0.04);
+         t.bell(0.06, midi(55), 0.5, 0.2, 0.54);
+         t.bell(0.14, midi(62), 0.5, 0.2, 0.46);
+         return t.pcm(0.55);
+       }},
+      // "door": the way out, a long creak and the door swinging to
+      {"door",
+       [](int rate) {
+         Track t(rate, 1.5);
+         t.creak(0, 1.1, 0.5);
+         t.glide(1.1, 120, 70, 1.0, 0.12, 0.4);
+         t.noise(1.1, 0.5, 0.03, 0.1, 71);
+         return t.pcm(0.55);
+       }},
+      // "fanfare": the end screen, an A minor climb that lands on C major
+      {"fanfare",
+       [](int rate) {
+         Track t(rate, 2.2);
+         const double notes[] = {57, 60, 64, 69, 72, 76};
+         for (int i = 0; i < 6; ++i) t.bell(0.14 * i, midi(notes[i]), 0.45, 0.35, 1.0);
+         for (double n : {60, 64, 67, 72}) t.pad(0.9, midi(n), 0.12, 1.3);
+         t.bell(0.9, midi(79), 0.5, 0.5, 1.3);
+         return t.pcm(0.5);
+       }},
+      // "no": a held item that does not fit here, a soft low falling pair
+      {"no",
+       [](int rate) {
+         Track t(rate, 0.24);
+         t.glide(0, 330, 300, 0.6, 0.05, 0.1);
+         t.glide(0.1, 262, 230, 0.6, 0.06, 0.14);
+         return t.pcm(0.35);
+       }},
+  };
+  return all;
+}
+
+}  // namespace
+
 std::map<std::string, Pcm> synthesiseEffects(int rate) {
   std::map<std::string, Pcm> lib;
-  {  // "Button": the arrows, a soft wooden swish down
-    Track t(rate, 0.18);
-    t.glide(0, 620, 260, 0.8, 0.045, 0.18);
-    t.noise(0, 0.25, 0.02, 0.06, 7);
-    lib["Button"] = t.pcm(0.6);
-  }
-  {  // "button": the menu, two bright blips going up
-    Track t(rate, 0.14);
-    t.bell(0, 1175, 0.7, 0.018, 0.06);
-    t.bell(0.05, 1568, 0.7, 0.025, 0.09);
-    lib["button"] = t.pcm(0.55);
-  }
-  {  // "object": an item taken, a rising three-note chime
-    Track t(rate, 0.45);
-    t.bell(0.00, midi(84), 0.6, 0.12, 0.45);
-    t.bell(0.08, midi(88), 0.6, 0.12, 0.37);
-    t.bell(0.16, midi(91), 0.7, 0.14, 0.29);
-    lib["object"] = t.pcm(0.6);
-  }
-  {  // "numtext": a dry tick, like a wheel clicking over
-    Track t(rate, 0.12);
-    t.noise(0, 0.9, 0.008, 0.04, 11);
-    t.glide(0.004, 2100, 1500, 0.5, 0.012, 0.05);
-    t.glide(0.02, 900, 850, 0.25, 0.03, 0.1);
-    lib["numtext"] = t.pcm(0.55);
-  }
-  {  // "wheel": a lock's number wheel snapping on one face, lighter than "numtext"
-    Track t(rate, 0.07);
-    t.noise(0, 0.7, 0.005, 0.025, 23);
-    t.glide(0.002, 3200, 2600, 0.4, 0.008, 0.03);
-    lib["wheel"] = t.pcm(0.45);
-  }
-  {  // "dial": a heavy dial turning a notch, a low grinding clunk
-    Track t(rate, 0.2);
-    t.swish(0, 0.5, 0.14, 0.85, 31);
-    t.glide(0.1, 260, 190, 0.8, 0.04, 0.1);
-    t.noise(0.1, 0.6, 0.01, 0.03, 37);
-    lib["dial"] = t.pcm(0.5);
-  }
-  {  // "press": a stone button pushed in, a dull thud with a click on top
-    Track t(rate, 0.14);
-    t.glide(0, 190, 120, 0.9, 0.05, 0.14);
-    t.noise(0, 0.4, 0.006, 0.02, 41);
-    lib["press"] = t.pcm(0.55);
-  }
-  {  // "ratchet": one tooth of a crank's ratchet, a tiny metal tick
-    Track t(rate, 0.05);
-    t.noise(0, 0.6, 0.003, 0.015, 43);
-    t.bell(0.001, 4200, 0.3, 0.006, 0.04);
-    lib["ratchet"] = t.pcm(0.35);
-  }
-  {  // "tile": a wooden tile turned a quarter, a hollow knock
-    Track t(rate, 0.12);
-    t.bell(0, 540, 0.8, 0.025, 0.12);
-    t.bell(0, 1180, 0.3, 0.012, 0.06);
-    t.noise(0, 0.3, 0.004, 0.015, 47);
-    lib["tile"] = t.pcm(0.5);
-  }
-  {  // "slide": two stone pieces sliding past each other
-    Track t(rate, 0.4);
-    t.swish(0, 0.4, 0.4, 0.9, 53);
-    t.glide(0.33, 150, 110, 0.5, 0.03, 0.07);
-    lib["slide"] = t.pcm(0.45);
-  }
-  {  // "pour": liquid poured into the basin, bubbles rising in pitch
-    Track t(rate, 0.9);
-    t.swish(0, 0.25, 0.9, 0.75, 59);
-    const double bubbles[] = {0.05, 0.16, 0.24, 0.37, 0.45, 0.56, 0.63, 0.74};
-    for (int i = 0; i < 8; ++i) t.glide(bubbles[i], 380 + 45 * i, 620 + 60 * i, 0.45, 0.02, 0.06);
-    lib["pour"] = t.pcm(0.45);
-  }
-  {  // "whoosh": a token thrown through the air
-    Track t(rate, 0.3);
-    t.swish(0, 0.8, 0.3, 0.55, 61);
-    t.glide(0, 900, 300, 0.15, 0.12, 0.3);
-    lib["whoosh"] = t.pcm(0.45);
-  }
-  {  // "use": an item set in its place, a soft wooden thunk
-    Track t(rate, 0.16);
-    t.glide(0, 330, 220, 0.8, 0.04, 0.16);
-    t.bell(0.01, midi(72), 0.25, 0.05, 0.15);
-    lib["use"] = t.pcm(0.5);
-  }
-  {  // "unlock": a lock or box springing open, a latch click and a low open fifth
-    Track t(rate, 0.6);
-    t.noise(0, 0.7, 0.006, 0.03, 67);
-    t.glide(0.01, 1400, 900, 0.35, 0.01, 0.04);
-    t.bell(0.06, midi(55), 0.5, 0.2, 0.54);
-    t.bell(0.14, midi(62), 0.5, 0.2, 0.46);
-    lib["unlock"] = t.pcm(0.55);
-  }
-  {  // "door": the way out, a long creak and the door swinging to
-    Track t(rate, 1.5);
-    t.creak(0, 1.1, 0.5);
-    t.glide(1.1, 120, 70, 1.0, 0.12, 0.4);
-    t.noise(1.1, 0.5, 0.03, 0.1, 71);
-    lib["door"] = t.pcm(0.55);
-  }
-  {  // "fanfare": the end screen, an A minor climb that lands on C major
-    Track t(rate, 2.2);
-    const double notes[] = {57, 60, 64, 69, 72, 76};
-    for (int i = 0; i < 6; ++i) t.bell(0.14 * i, midi(notes[i]), 0.45, 0.35, 1.0);
-    for (double n : {60, 64, 67, 72}) t.pad(0.9, midi(n), 0.12, 1.3);
-    t.bell(0.9, midi(79), 0.5, 0.5, 1.3);
-    lib["fanfare"] = t.pcm(0.5);
-  }
-  {  // "no": a held item that does not fit here, a soft low falling pair
-    Track t(rate, 0.24);
-    t.glide(0, 330, 300, 0.6, 0.05, 0.1);
-    t.glide(0.1, 262, 230, 0.6, 0.06, 0.14);
-    lib["no"] = t.pcm(0.35);
-  }
+  for (const Recipe& r : recipes()) lib[r.name] = r.make(rate);
   return lib;
 }
 
@@ -328,10 +376,9 @@ void quietenAlsa() {
 
 }  // namespace
 
-MixerSound::MixerSound(LogSink& log, bool loopInBackground) : log_(log) {
-  std::map<std::string, Pcm> effects = synthesiseEffects();
-  for (const auto& [name, pcm] : effects) names_[name] = pcm.lengthMs();
-  names_[kLoopName] = kLoopSeconds * 1000;
+MixerSound::MixerSound(LogSink& log, bool inBackground) : log_(log) {
+  for (const Recipe& r : recipes()) names_.insert(r.name);
+  names_.insert(kLoopName);
 
   quietenAlsa();
   subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -343,12 +390,16 @@ MixerSound::MixerSound(LogSink& log, bool loopInBackground) : log_(log) {
   }
   Mix_AllocateChannels(kChannels);
   channelSound_.assign(kChannels, "");
-  for (const auto& [name, pcm] : effects) addChunk(name, pcm);
-  if (!loopInBackground) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A browser build without threads would never run the worker, and the first sound would
+  // wait for it for ever: the sounds are made when the first is played.
+  inBackground = false;
+#endif
+  if (!inBackground) return;
   try {
-    loop_ = std::async(std::launch::async, [] { return synthesiseLoop(); });
+    made_ = std::async(std::launch::async, [] { return synthesiseLibrary(); });
   } catch (const std::system_error&) {
-    // No threads here: the tune is made when it is first played.
+    // No threads here: the sounds are made when the first is played.
   }
 }
 
@@ -362,23 +413,23 @@ void MixerSound::addChunk(const std::string& name, const Pcm& pcm) {
     chunks_[name] = chunk;
 }
 
-bool MixerSound::loopReady() const {
-  if (chunks_.count(kLoopName)) return true;
-  return loop_.valid() && loop_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+bool MixerSound::ready() const {
+  if (loaded_) return true;
+  return made_.valid() && made_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 Mix_Chunk* MixerSound::chunkOf(const std::string& name) {
+  if (!loaded_) {
+    // The worker has long finished by the time a player taps; if not, this waits for it.
+    loaded_ = true;
+    for (const auto& [n, pcm] : made_.valid() ? made_.get() : synthesiseLibrary()) addChunk(n, pcm);
+  }
   auto it = chunks_.find(name);
-  if (it != chunks_.end()) return it->second;
-  if (name != kLoopName) return nullptr;
-  // The worker has long finished by the time a game starts; if not, this waits for it.
-  addChunk(name, loop_.valid() ? loop_.get() : synthesiseLoop());
-  it = chunks_.find(name);
   return it == chunks_.end() ? nullptr : it->second;
 }
 
 MixerSound::~MixerSound() {
-  if (loop_.valid()) loop_.wait();
+  if (made_.valid()) made_.wait();
   if (open_) {
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);

@@ -1,13 +1,14 @@
 #pragma once
 // Sound through SDL2_mixer. The library sounds are made here, so the game ships no sound files:
-// a calm looping tune and short effects, each its own voice. The effects are made at start-up
-// (a few milliseconds); the tune, sixteen seconds of music, is made on a worker thread so the
-// first frame never waits for it. Without a sound device the game runs silent, says so once in
-// the log, and makes no tune at all.
+// a calm looping tune and short effects, each its own voice. They are made on a worker thread
+// (the tune alone, sixteen seconds of music, takes a good part of a second), so the first frame
+// never waits for them. Without a sound device the game runs silent, says so once in the log,
+// and makes nothing.
 
 #include <cstdint>
 #include <future>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,9 @@ std::vector<std::uint8_t> wavFile(const Pcm& pcm);
 
 class MixerSound : public SoundService {
  public:
-  // `loopInBackground` false makes the tune when it is first played instead (a build without
-  // threads does that anyway).
-  explicit MixerSound(LogSink& log, bool loopInBackground = true);
+  // `inBackground` false makes the sounds when the first is played instead (the browser build,
+  // which has no threads, always does that).
+  explicit MixerSound(LogSink& log, bool inBackground = true);
   ~MixerSound() override;
   MixerSound(const MixerSound&) = delete;
   MixerSound& operator=(const MixerSound&) = delete;
@@ -52,8 +53,8 @@ class MixerSound : public SoundService {
   std::vector<std::string> playing() const override;
 
   bool audible() const { return open_; }
-  // The tune is made and ready to play at once.
-  bool loopReady() const;
+  // The sounds are made and play at once.
+  bool ready() const;
 
  private:
   Mix_Chunk* chunkOf(const std::string& name);
@@ -62,10 +63,11 @@ class MixerSound : public SoundService {
   LogSink& log_;
   bool subsystem_ = false;
   bool open_ = false;
-  std::map<std::string, double> names_;  // library name -> length in ms
+  std::set<std::string> names_;
   std::map<std::string, Mix_Chunk*> chunks_;
-  std::vector<std::string> channelSound_;  // what each mixer channel was last given
-  std::future<Pcm> loop_;                  // the tune on its way from the worker
+  std::vector<std::string> channelSound_;         // what each mixer channel was last given
+  std::future<std::map<std::string, Pcm>> made_;  // the sounds on their way from the worker
+  bool loaded_ = false;                           // made and handed to the mixer
 };
 
 }  // namespace mg::sdl

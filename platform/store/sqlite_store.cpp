@@ -288,7 +288,16 @@ void SqliteStore::close() {
   db_ = nullptr;
 }
 
-void SqliteStore::log(const std::string& line) const {
+void SqliteStore::log(const std::string& text) const {
+  // One line, whatever SQLite's verdict or a damaged key holds: a check lists its findings on
+  // lines of their own, and a key may hold any bytes.
+  std::string line;
+  for (char c : text) {
+    if (c == '\n')
+      line += "; ";
+    else
+      line += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  }
   if (options_.log)
     options_.log->line(line);
   else

@@ -75,6 +75,7 @@ TEST_F(ConsoleTest, HostileInputIsAScriptErrorAndChangesNothing) {
       {"wait inf", waitError.c_str()},
       {"wait nan", waitError.c_str()},
       {"set Ads.array " + deep10k, "lists nest at most 8 deep"},
+      {"call Ads.subtakeInv " + deep10k, "lists nest at most 8 deep"},
       {"set MyVar.key_taken banana", "'key_taken' wants true or false, not 'banana'"},
       {"set MyVar.key_taken 1", "'key_taken' wants true or false"},
       {"set MyVar.TopCount 2.5", "'TopCount' wants a whole number"},

@@ -59,12 +59,11 @@ void openCloseUps(const Element& e, std::vector<const Element*>& out) {
 }
 
 TEST(AtRest, NothingMovesWithoutInputButWhatIsAnimatedAndNoArrowLeavesAnOpenCloseUp) {
-  Library library;
-  LoadResult loaded = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
-  ASSERT_TRUE(loaded.ok) << loaded.error;
-  const plan::Plan plan = plan::loadPlan(MORROWGATE_CONTENT_DIR "/plan");
-  const plan::Walkthrough walkthrough = plan::walk(plan);
-  ASSERT_TRUE(walkthrough.faults.empty() && walkthrough.ended);
+  const playthrough::House& house = playthrough::loadHouse(MORROWGATE_CONTENT_DIR);
+  ASSERT_EQ(house.error, "");
+  const Library& library = house.library;
+  const plan::Plan& plan = house.plan;
+  const plan::Walkthrough& walkthrough = house.walkthrough;
 
   console::Session session(console::SessionOptions{}, library);
   session.start();

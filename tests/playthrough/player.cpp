@@ -13,8 +13,10 @@ namespace mg::playthrough {
 namespace {
 
 constexpr double kBarPage = 347;
-constexpr double kBarTop = 90;       // the first slot of a page
-constexpr double kSmallestTap = 40;  // design units, about 7.5 mm across a phone held sideways
+constexpr double kBarTop = 90;  // the first slot of a page
+// Design units: 44 CSS pixels, what phone makers ask of a control, on a 412-pixel-tall phone
+// held sideways.
+constexpr double kSmallestTap = 52;
 constexpr double kPi = 3.14159265358979323846;
 
 bool shown(const Element& e) {
@@ -50,6 +52,24 @@ void downButtons(Element& e, std::vector<Element*>& out) {
 }
 
 }  // namespace
+
+const House& loadHouse(const std::string& contentDir) {
+  static const House house = [&] {
+    House h;
+    LoadResult loaded = loadLibrary(contentDir + "/library", h.library);
+    if (!loaded.ok) h.error = loaded.error;
+    try {
+      h.plan = plan::loadPlan(contentDir + "/plan");
+      h.walkthrough = plan::walk(h.plan);
+      if (!h.walkthrough.faults.empty() || !h.walkthrough.ended)
+        h.error += "the plan's walkthrough does not reach the end screen";
+    } catch (const plan::PlanError& e) {
+      h.error += e.what();
+    }
+    return h;
+  }();
+  return house;
+}
 
 std::vector<Element*> shownOfClass(const Stage& stage, const std::string& className) {
   std::vector<Element*> out;
@@ -119,6 +139,7 @@ void Player::settle(int atLeastMs) {
       // A player's finger comes a moment after the lock lifts, not in the same tick.
       if (whileLocked && waited > 0) waitMs(100);
       wasLocked_ = false;
+      if (onScreen) onScreen(doing_);
       return;
     }
     if (whileLocked) watchLock();
@@ -145,11 +166,10 @@ bool Player::tap(Element* e, const std::string& what) {
     return false;
   }
   // On a phone the design area spans a hand's width: smaller than this, a finger misses.
-  if (const Rect r = e->hitBounds(); std::min(r.w, r.h) < kSmallestTap) {
-    fail(what + " (" + e->path() + ") is too small for a finger: " + formatReal(r.w) + " x " +
-         formatReal(r.h));
-    return false;
-  }
+  if (const Rect r = e->hitBounds(); std::min(r.w, r.h) < kSmallestTap)
+    smallControls_.insert(e->className() + " " + e->name + " (" + e->path() +
+                          ") is too small for a finger: " + formatReal(r.w) + " x " +
+                          formatReal(r.h));
   // Aim by name where the name leads back to this element, else at the point itself.
   const std::string path = e->path();
   const std::string below = path.substr(path.find('.') + 1);

@@ -6,11 +6,13 @@
 // run can be replayed with `morrowgate --headless --script FILE`.
 
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/plan/progression.h"
+#include "runtime/content.h"
 #include "tools/console/console.h"
 
 namespace mg::playthrough {
@@ -53,6 +55,11 @@ class Player {
   // Waits until input is on again and no ad break covers the room.
   void settle(int atLeastMs = 100);
 
+  // Hears of every screen the player has waited for, named by the step under way.
+  std::function<void(const std::string& where)> onScreen;
+  // Controls tapped that are too small for a finger, one line each; the game goes on.
+  const std::set<std::string>& smallControls() const { return smallControls_; }
+
  private:
   bool failed() const { return !failure_.empty(); }
   void fail(const std::string& why);
@@ -89,9 +96,20 @@ class Player {
   std::ostringstream script_;
   std::string failure_;
   std::string doing_;  // the step under way, for messages
+  std::set<std::string> smallControls_;
   bool wasLocked_ = false;
   int stretch_ = -1, tick_ = 0;
 };
+
+// The content library, the house plan and the walkthrough the finishing check finds on it,
+// loaded once for the test program. `error` says what failed, if anything did.
+struct House {
+  Library library;
+  plan::Plan plan;
+  plan::Walkthrough walkthrough;
+  std::string error;
+};
+const House& loadHouse(const std::string& contentDir);
 
 // Every element of `className` standing on stage and shown (it and all its ancestors visible),
 // outermost first.

@@ -15,6 +15,7 @@
 #include "game/plan/progression.h"
 #include "platform/store/sqlite_store.h"
 #include "runtime/content.h"
+#include "tests/playthrough/looks.h"
 #include "tests/playthrough/player.h"
 
 namespace mg {
@@ -26,6 +27,7 @@ struct Way {
   bool wrongItemsFirst = false;  // a held item that does not fit is tried before each use
   bool onDisk = false;           // the saved game lives in the SQLite store, not in memory
   std::set<std::string> silent;  // library sounds this way of playing never calls for
+  bool looks = false;            // every screen's texts are measured for size and contrast
 };
 
 // The walkthrough never opens a menu, whose sound "button" is; and a player who tries no wrong
@@ -35,12 +37,11 @@ const std::set<std::string> kNoMenuNoRefusal = {"button", "no"};
 
 // Plays the whole walkthrough the given way.
 void playThrough(const Way& way) {
-  Library library;
-  LoadResult loaded = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
-  ASSERT_TRUE(loaded.ok) << loaded.error;
-  const plan::Plan plan = plan::loadPlan(MORROWGATE_CONTENT_DIR "/plan");
-  const plan::Walkthrough walkthrough = plan::walk(plan);
-  ASSERT_TRUE(walkthrough.faults.empty() && walkthrough.ended);
+  const playthrough::House& house = playthrough::loadHouse(MORROWGATE_CONTENT_DIR);
+  ASSERT_EQ(house.error, "");
+  const Library& library = house.library;
+  const plan::Plan& plan = house.plan;
+  const plan::Walkthrough& walkthrough = house.walkthrough;
 
   console::SessionOptions options;
   const std::filesystem::path storeDir = std::filesystem::path(testing::TempDir()) /
@@ -56,6 +57,9 @@ void playThrough(const Way& way) {
   session.start();
   playthrough::Player player(session, plan);
   player.wrongItemsFirst = way.wrongItemsFirst;
+  playthrough::LooksCheck looks;
+  if (way.looks)
+    player.onScreen = [&](const std::string& where) { looks.screen(session.stage(), where); };
   player.startNewGame();
   int visits = 0;
   for (const plan::Visit& visit : walkthrough.visits) {
@@ -66,6 +70,11 @@ void playThrough(const Way& way) {
   }
   std::ofstream(way.scriptFile) << player.script();
   ASSERT_EQ(player.failure(), "");
+  for (const std::string& small : player.smallControls()) ADD_FAILURE() << small;
+  for (const std::string& fault : looks.faults()) ADD_FAILURE() << fault;
+  if (way.looks) {
+    EXPECT_GT(looks.screensPainted(), 100);
+  }
 
   player.settle(3000);
   EXPECT_EQ(player.get("Ads.label"), "finalpages");
@@ -87,20 +96,20 @@ void playThrough(const Way& way) {
 }
 
 TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
-  playThrough({"playthrough.mgs", 0, false, false, kNoMenuNoRefusal});
+  playThrough({"playthrough.mgs", 0, false, false, kNoMenuNoRefusal, true});
 }
 
 TEST(Playthrough, ItemsTriedWhereTheyDoNotFitChangeNothing) {
-  playThrough({"playthrough_wrong_items.mgs", 0, true, false, kNoMenu});
+  playThrough({"playthrough_wrong_items.mgs", 0, true, false, kNoMenu, false});
 }
 
 TEST(Playthrough, AGameLeftAndContinuedAfterEveryVisitStillEnds) {
-  playThrough({"playthrough_continued.mgs", 1, false, false, {}});
+  playThrough({"playthrough_continued.mgs", 1, false, false, {}, false});
 }
 
 // Every visit's progress goes through the SQLite file and back.
 TEST(Playthrough, AGameContinuedFromTheStoreOnDiskStillEnds) {
-  playThrough({"playthrough_on_disk.mgs", 1, false, true, {}});
+  playThrough({"playthrough_on_disk.mgs", 1, false, true, {}, false});
 }
 
 }  // namespace

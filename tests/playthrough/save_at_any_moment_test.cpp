@@ -41,16 +41,6 @@ std::string fingerprint(const KeyValueStore& store) {
   return out.str();
 }
 
-const Library& library() {
-  static const Library lib = [] {
-    Library l;
-    LoadResult loaded = loadLibrary(MORROWGATE_CONTENT_DIR "/library", l);
-    EXPECT_TRUE(loaded.ok) << loaded.error;
-    return l;
-  }();
-  return lib;
-}
-
 console::SessionOptions onDisk(const fs::path& dir) {
   console::SessionOptions options;
   options.makeStore = [dir](LogSink& log) -> std::unique_ptr<KeyValueStore> {
@@ -89,9 +79,10 @@ class SaveAtAnyMoment : public testing::TestWithParam<int> {};
 
 TEST_P(SaveAtAnyMoment, EverySaveTakenDuringAnAnimationContinuesIntoAGameThatEnds) {
   const int shard = GetParam();
-  const plan::Plan plan = plan::loadPlan(MORROWGATE_CONTENT_DIR "/plan");
-  const plan::Walkthrough walkthrough = plan::walk(plan);
-  ASSERT_TRUE(walkthrough.faults.empty() && walkthrough.ended);
+  const playthrough::House& house = playthrough::loadHouse(MORROWGATE_CONTENT_DIR);
+  ASSERT_EQ(house.error, "");
+  const plan::Plan& plan = house.plan;
+  const plan::Walkthrough& walkthrough = house.walkthrough;
 
   const fs::path root =
       fs::path(testing::TempDir()) /
@@ -101,7 +92,7 @@ TEST_P(SaveAtAnyMoment, EverySaveTakenDuringAnAnimationContinuesIntoAGameThatEnd
 
   std::vector<Save> saves;
   {
-    console::Session session(onDisk(live), library());
+    console::Session session(onDisk(live), house.library);
     session.start();
     playthrough::Player player(session, plan);
     std::map<std::string, bool> seen;
@@ -128,7 +119,7 @@ TEST_P(SaveAtAnyMoment, EverySaveTakenDuringAnAnimationContinuesIntoAGameThatEnd
   for (const Save& save : saves) {
     SCOPED_TRACE("saved during '" + save.during + "', " + std::to_string(save.tick * 16) +
                  " ms into the lock");
-    console::Session session(onDisk(save.dir), library());
+    console::Session session(onDisk(save.dir), house.library);
     session.start();
     playthrough::Player player(session, plan);
     player.waitMs(8300);

@@ -254,7 +254,11 @@ TEST_F(RenderTest, SvgGroupsPaintAtTheWindowsSizeAndAnswerNoTaps) {
   <g id="fade"><rect x="0" y="0" width="100" height="50" fill="url(#ramp)"/></g>
 </svg>)svg";
   load(R"({ "classes": {
-    "Root": { "children": [ { "name": "lamp", "class": "Lamp", "x": 200, "y": 100, "scale": 2 } ] },
+    "Root": { "children": [ { "name": "lamp", "class": "Lamp", "x": 200, "y": 100, "scale": 2 },
+                            { "name": "piece", "class": "Piece", "x": 500, "y": 300 } ] },
+    "Piece": { "art": [ { "shape": "svg", "file": ")" +
+       file.string() +
+       R"(", "group": "red", "x": 0, "y": 0, "w": 25, "h": 50, "source": [50, 0] } ] },
     "Lamp": { "states": 2, "art": [
       { "shape": "svg", "file": ")" +
        file.string() + R"(", "group": "red", "states": 1 },
@@ -284,6 +288,10 @@ TEST_F(RenderTest, SvgGroupsPaintAtTheWindowsSizeAndAnswerNoTaps) {
   EXPECT_LT(c.color(205, 150).r, 20);  // the gradient, dark at its left end
   EXPECT_GT(c.color(395, 150).r, 235);
   EXPECT_EQ(c.color(395, 150).g, c.color(395, 150).r);  // and grey, not the red group
+  // A part cut from elsewhere in the picture: the disc's left half, none of the square.
+  EXPECT_NEAR(c.color(520, 325).b, 128, 3);
+  EXPECT_EQ(c.color(502, 325), (Color{0, 0, 0, 255}));
+  EXPECT_EQ(c.color(530, 325), (Color{0, 0, 0, 255}));  // past the part's width
   std::filesystem::remove(file);
 }
 

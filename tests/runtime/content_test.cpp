@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,20 @@ TEST(Content, BrokenFilesAreOneClearErrorAndLeaveTheLibraryAsItWas) {
       {R"({"things": {}})", "wants an object with \"classes\""},
       {R"({"classes": {"A": {"children": [{"class": "B", "keys": [{"state": 3}, {"state": 2}]}]}}})",
        "rising state order"},
+      // Numbers no sound content holds.
+      {R"({"classes": {"A": {"hit": {"rect": [0, 0, 10, 9.2e18]}}}})",
+       "'hit' is 9.2e+18, beyond the 100000 units"},
+      {R"({"classes": {"A": {"art": [{"shape": "line", "points": [0, 0, -1e308, 4]}]}}})",
+       "'points' is -1e+308"},
+      {R"({"classes": {"A": {"art": [{"shape": "rect", "w": 1e999}]}}})",
+       "broken.json: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+      {R"({"classes": {"A": {"children": [{"class": "B", "x": 100001}]}}})", "'x' is 100001"},
+      {R"({"classes": {"A": {"children": [{"class": "B", "keys": [{"state": 1, "scale": -2e9}]}]}}})",
+       "'scale' is -2e+09"},
+      // Children are found by name: two of one name living in one state cannot both be found.
+      {R"({"classes": {"A": {"states": 3, "children": [{"name": "m1", "class": "B"},
+          {"name": "m1", "class": "C", "states": [2, 3]}]}}})",
+       "class 'A': two children are named 'm1' in state 2"},
   };
   for (const auto& c : cases) {
     Library lib;
@@ -113,6 +128,52 @@ TEST_F(ContentDir, WholeLibraryProblemsNameTheFile) {
   }
 }
 
+// One name over separate ranges of states is one child's part in each: the house does that.
+TEST(Content, OneChildNameOverSeparateStatesIsFine) {
+  Library lib;
+  LoadResult r = loadLibraryText(R"({"classes": {"B": {}, "A": {"states": 4, "children": [
+      {"name": "pic", "class": "B", "states": 1}, {"name": "pic", "class": "B", "states": [2, 4]},
+      {"class": "B"}, {"class": "B"}]}}})",
+                                 "fine.json", lib);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(validateLibrary(lib).ok);
+}
+
+// Chains of classes, each holding the next: long ones are refused, without overflowing the check
+// itself and before anything is built from them.
+TEST(Content, ClassesNestAtMostSoDeep) {
+  auto chain = [](int length, bool loop) {
+    std::string text = R"({"classes": {)";
+    for (int k = 0; k < length; ++k) {
+      text += "\"C" + std::to_string(k) + "\": {";
+      if (k + 1 < length || loop)
+        text +=
+            R"("children": [{"class": "C)" + std::to_string(k + 1 < length ? k + 1 : 0) + "\"}]";
+      text += k + 1 < length ? "}," : "}";
+    }
+    return text + "}}";
+  };
+  struct Case {
+    int length;
+    bool loop;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {kMostNesting, false, ""},
+      {kMostNesting + 1, false,
+       "chain.json: class 'C0' holds classes 33 deep; they nest at most 32"},
+      {10000, false, "holds classes 33 deep"},
+      {100000, false, "holds classes 33 deep"},
+      {1000, true, "contains itself"},
+  };
+  for (const auto& c : cases) {
+    Library lib;
+    ASSERT_TRUE(loadLibraryText(chain(c.length, c.loop), "chain.json", lib).ok);
+    LoadResult v = validateLibrary(lib);
+    EXPECT_EQ(v.ok, std::string(c.message).empty()) << c.length;
+    EXPECT_NE(v.error.find(c.message), std::string::npos) << v.error;
+  }
+}
+
 // Pictures live in art/ beside the library folder and are checked when the library loads.
 TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
   std::filesystem::create_directories(dir / "library");
@@ -125,6 +186,8 @@ TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
   <g id="dark"/>
 </svg>)svg";
   std::ofstream(dir / "art/broken.svg") << R"(<svg viewBox="0 0 10 10"><g id="a"></svg>)";
+  // Reading a fifo would wait for a writer for ever.
+  ASSERT_EQ(::mkfifo((dir / "art/pipe.svg").c_str(), 0600), 0);
   auto load = [&](const std::string& art, Library& lib) {
     std::ofstream(dir / "library/a.json")
         << R"({"classes": {"Lamp": {"states": 2, "art": [)" + art + "]}}}";
@@ -143,6 +206,7 @@ TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
   EXPECT_EQ(lamp->art[0].x, -10);
   EXPECT_EQ(lamp->art[0].h, 60);
   EXPECT_EQ(lamp->art[1].w, 3);
+  EXPECT_EQ(lamp->art[1].srcX, 1);  // the part drawn is where it is drawn unless told
   ASSERT_NE(lib.svg("art/lamp.svg"), nullptr);
   EXPECT_TRUE(lib.svg("art/lamp.svg")->hasGroup("dark"));
 
@@ -156,6 +220,11 @@ TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
       {R"({"shape": "svg"})", "an svg needs a 'file'"},
       {R"({"shape": "svg", "file": "art/lamp.svg", "fill": "#ffffff"})", "unknown key 'fill'"},
       {R"({"shape": "svg", "file": "art/lamp.svg", "w": 0})", "must be above 0"},
+      {R"({"shape": "svg", "file": "/etc/passwd"})", "must be named from the content root"},
+      {R"({"shape": "svg", "file": "art/../../lamp.svg"})", "reaches out of the content folder"},
+      {R"({"shape": "svg", "file": "art/pipe.svg"})", "pipe.svg is not a regular file"},
+      {R"({"shape": "svg", "file": "art"})", "art is not a regular file"},
+      {R"({"shape": "svg", "file": "art/lamp.svg", "source": [1]})", "'source' must be [x, y]"},
   };
   for (const auto& c : cases) {
     Library broken;
@@ -205,6 +274,24 @@ TEST(SvgDocument, ReadsTheRootAreaAndCutsOneGroupWithTheDefinitions) {
     std::string why;
     EXPECT_FALSE(SvgDocument::parse(text, why)) << text;
     EXPECT_FALSE(why.empty()) << text;
+  }
+}
+
+// Anything but a plain file of that name is refused by name: a fifo would block the start for
+// ever, a folder would read as nothing.
+TEST_F(ContentDir, OnlyRegularFilesAreRead) {
+  write("a.json", R"({"classes": {"Lamp": {}}})");
+  for (const char* kind : {"folder", "fifo"}) {
+    const std::filesystem::path odd = dir / "b.json";
+    std::filesystem::remove_all(odd);
+    if (std::string(kind) == "folder")
+      std::filesystem::create_directory(odd);
+    else
+      ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
+    Library lib;
+    LoadResult r = loadLibrary(dir.string(), lib);
+    EXPECT_FALSE(r.ok) << kind;
+    EXPECT_EQ(r.error, odd.string() + ": not a regular file (a folder, a fifo, ...)") << kind;
   }
 }
 

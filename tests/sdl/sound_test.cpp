@@ -104,16 +104,16 @@ TEST_F(MixerTest, LookupIsCaseSensitiveAndAMissingSoundIsALoggedNoOp) {
   EXPECT_TRUE(sound.playing().empty());
 }
 
-// The tune is made beside the game; played before it is ready, the first playing waits for it.
+// The sounds are made beside the game; played before they are ready, the first waits for them.
 TEST_F(MixerTest, TheLoopPlaysWhetherMadeAheadOrWhenFirstPlayed) {
   for (bool ahead : {true, false}) {
     MixerSound sound(log, ahead);
     ASSERT_TRUE(sound.audible());
     if (!ahead) {
-      EXPECT_FALSE(sound.loopReady());
+      EXPECT_FALSE(sound.ready());
     }
     sound.play(kLoopName, 2147483647);
-    EXPECT_TRUE(sound.loopReady());
+    EXPECT_TRUE(sound.ready());
     EXPECT_EQ(sound.playing(), std::vector<std::string>{kLoopName}) << "made ahead: " << ahead;
   }
 }

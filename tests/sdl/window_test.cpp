@@ -234,16 +234,25 @@ TEST_F(WindowTest, ALostRendererRepaintsEveryPicture) {
   ASSERT_NE(window->compositor(), nullptr);
   std::uint64_t painted = window->compositor()->looksPainted();
   ASSERT_GT(painted, 0u);
-  // A lost device takes the renderer with it: a new renderer and compositor paint every look
-  // again.
-  SDL_Event reset{};
-  reset.type = SDL_RENDER_DEVICE_RESET;
-  window->handle(reset);
-  window->frame();
-  EXPECT_EQ(window->framesDrawn(), 2u);
-  ASSERT_NE(window->compositor(), nullptr);
-  EXPECT_EQ(window->compositor()->looksPainted(), painted);
-  EXPECT_EQ(window->capture().color(2, 2), (Color{0x10, 0x20, 0x30, 255}));
+  struct Case {
+    Uint32 event;
+    std::uint64_t paintedAfter;  // what the compositor has painted once the frame is back
+  };
+  // Lost targets keep the compositor and paint its looks again; a lost device brings a new
+  // renderer and compositor, which paint everything afresh.
+  const Case cases[] = {{SDL_RENDER_TARGETS_RESET, 2 * painted},
+                        {SDL_RENDER_DEVICE_RESET, painted}};
+  std::uint64_t drawn = window->framesDrawn();
+  for (const Case& k : cases) {
+    SDL_Event reset{};
+    reset.type = k.event;
+    window->handle(reset);
+    window->frame();
+    EXPECT_EQ(window->framesDrawn(), ++drawn) << k.event;
+    ASSERT_NE(window->compositor(), nullptr);
+    EXPECT_EQ(window->compositor()->looksPainted(), k.paintedAfter) << k.event;
+    EXPECT_EQ(window->capture().color(2, 2), (Color{0x10, 0x20, 0x30, 255})) << k.event;
+  }
 }
 
 // A wide window: the design area 1280 x 480 fits at 1.0, with 240-pixel margins either side.
@@ -280,31 +289,31 @@ TEST_F(WindowTest, TheFrameRoundTheDesignAreaTakesNoTaps) {
   EXPECT_NE(margin, (Color{0x10, 0x20, 0x30, 255}));
 }
 
+// The presentation runs on the game's clock; frame() also adds the real time it took, so the
+// pictures are read with capture(), which moves no clock.
 TEST_F(WindowTest, ATouchRipplesWithoutTouchingTheGame) {
   window->frame();
-  std::uint64_t before = window->framesDrawn();
-  double start = clock.nowMs();
+  auto lightAroundTheFinger = [this] {
+    render::Canvas shown = window->capture();
+    int light = 0;
+    for (int x = 320 - 40; x < 320 + 40; ++x)
+      for (int y = 384 - 40; y < 384 + 40; ++y)
+        if (shown.color(x, y).r > 0xa0) ++light;
+    return light;
+  };
+  EXPECT_EQ(lightAroundTheFinger(), 0);
   mouse(SDL_MOUSEBUTTONDOWN, 320, 384);
   EXPECT_TRUE(window->presenting());
-  EXPECT_LE(window->waitMs(), 17);
-  window->frame();
-  render::Canvas shown = window->capture();
-  // The ring is drawn around the finger: light pixels where the grey half was plain.
-  int light = 0;
-  for (int x = 320 - 40; x < 320 + 40; ++x)
-    for (int y = 384 - 40; y < 384 + 40; ++y)
-      if (shown.color(x, y).r > 0xa0) ++light;
-  EXPECT_GT(light, 20);
+  EXPECT_LE(window->waitMs(), 17);  // frames keep coming while it plays
+  EXPECT_GT(lightAroundTheFinger(), 20);
   mouse(SDL_MOUSEBUTTONUP, 320, 384);
   EXPECT_EQ(leftTaps, 1);
-  // Frames come while it fades and stop when it is gone.
-  while (window->presenting() && clock.nowMs() - start < 1000) {
-    clock.advanceUs(16'667);
-    window->frame();
-  }
+  clock.advanceUs((kRippleMs - 50) * 1000);
+  EXPECT_TRUE(window->presenting());
+  clock.advanceUs(100'000);
+  window->frame();  // the frame that finds it over takes it away
   EXPECT_FALSE(window->presenting());
-  EXPECT_GT(window->framesDrawn(), before + 2);
-  EXPECT_GE(clock.nowMs() - start, kRippleMs);
+  EXPECT_EQ(lightAroundTheFinger(), 0);
   std::uint64_t settled = window->framesDrawn();
   window->frame();
   EXPECT_EQ(window->framesDrawn(), settled);
@@ -332,12 +341,9 @@ TEST_F(WindowTest, AViewChangeCrossFadesOverThePreviousPicture) {
   mouse(SDL_MOUSEBUTTONDOWN, 960, 384);
   mouse(SDL_MOUSEBUTTONUP, 960, 384);
   EXPECT_EQ(rightTaps, 1);
-  double start = clock.nowMs();
-  while (window->presenting() && clock.nowMs() - start < 1000) {
-    clock.advanceUs(16'667);
-    window->frame();
-  }
-  EXPECT_LE(clock.nowMs() - start, std::max(kFadeMs, kRippleMs) + 34);
+  clock.advanceUs(std::max(kFadeMs, kRippleMs) * 1000);
+  window->frame();
+  EXPECT_FALSE(window->presenting());
   EXPECT_EQ(window->capture().color(320, 240), (Color{0x10, 0x20, 0x30, 255}));
 }
 

@@ -218,6 +218,13 @@ TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
          good(t);
          garble(t.file(), 4096 + 100, 4096 * 3);
        }},
+      {"a page of zeros (a check that finds more than one fault)",
+       [&](SqliteStoreTest& t) {
+         good(t);
+         std::string bytes = bytesOf(t.file());
+         std::fill(bytes.begin() + 4096 * 2, bytes.begin() + 4096 * 3, '\0');
+         write(t.file(), bytes);
+       }},
       {"cut short",
        [&](SqliteStoreTest& t) {
          good(t);
@@ -287,6 +294,7 @@ TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(s->movedAside(), aside.string());
     EXPECT_TRUE(bytesOf(aside) == before) << "the damaged file is kept as it was";
     ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].find('\n'), std::string::npos) << log.lines[0];
     EXPECT_NE(log.lines[0].find("cannot be read"), std::string::npos) << log.lines[0];
     EXPECT_NE(log.lines[0].find("moved it aside to " + aside.string() +
                                 " and started with an empty store"),

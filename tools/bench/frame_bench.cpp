@@ -21,7 +21,7 @@
 #include "platform/render/renderer.h"
 #include "runtime/stage.h"
 #include "tools/bench/anchor.h"
-#include "tools/console/console.h"
+#include "tools/bench/screens.h"
 
 namespace {
 
@@ -167,106 +167,66 @@ void roomSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(composeRoom)->Apply(roomSizes);
 BENCHMARK(bareRoom)->Apply(roomSizes);
 
-// The game's screens, reached through the console as a player would.
-struct Screens {
-  mg::Library library;
-  std::unique_ptr<mg::console::Session> session;
-  std::unique_ptr<mg::console::Console> console;
-  std::string error;
+using mg::bench::kScreenNames;
+using mg::bench::Screens;
 
-  Screens() {
-    mg::LoadResult r = mg::loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
-    if (!r.ok) {
-      error = r.error;
+// A screen of the game reached, a target of the phone's canvas size and a compositor that has
+// shown it once; `ready` false (the benchmark skipped) when any of it failed.
+struct ScreenRun {
+  static constexpr int w = 1830, h = 824;
+  Screens screens;
+  std::unique_ptr<mg::bench::Target> target;
+  std::unique_ptr<mg::render::Compositor> compositor;
+  bool ready = false;
+
+  ScreenRun(benchmark::State& state, int screen, bool gl) {
+    state.SetLabel(kScreenNames[screen]);
+    if (!screens.session || !screens.reach(screen)) {
+      state.SkipWithError(screens.error.c_str());
       return;
     }
-    session = std::make_unique<mg::console::Session>(mg::console::SessionOptions{}, library);
-    session->start();
-    console = std::make_unique<mg::console::Console>(*session);
-  }
-  bool run(const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    bool ok = console->run(in, out, err) == mg::console::Outcome::Ok;
-    if (!ok) error = err.str();
-    return ok;
-  }
-  // The play-through's lines up to the first that holds `marker`, and that line.
-  static std::string playthroughUpTo(const std::string& marker) {
-    const char* env = std::getenv("MORROWGATE_PLAYTHROUGH");
-    std::ifstream in(env ? env : MORROWGATE_BUILD_ROOT "/build/check/tests/playthrough.mgs");
-    std::string line, out;
-    while (std::getline(in, line)) {
-      out += line + "\n";
-      if (line.find(marker) != std::string::npos) return out;
+    target = std::make_unique<mg::bench::Target>(gl, w, h);
+    if (!target->renderer) {
+      state.SkipWithError(target->error.c_str());
+      return;
     }
-    return "";
+    compositor =
+        std::make_unique<mg::render::Compositor>(target->renderer, &screens.session->log());
+    compositor->prepare(screens.session->stage(), w, h);
+    ready = true;
   }
-  bool reach(int screen) {
-    switch (screen) {
-      case 0:  // the title with its snow
-        return run("wait 8300\n");
-      case 1:  // the hall
-        return run("wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n");
-      case 2:  // a close-up
-        return reach(1) && run("tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n");
-      case 3:  // the examine panel
-        return reach(1) && run("call Ads.subtakeInv 1\nwait 2500\ntap Ads.pannals.content.md1\n"
-                               "wait 1500\n");
-      default: {  // the dial lock, zoomed
-        std::string lines = playthroughUpTo("dial_lock.cc");
-        if (lines.empty()) {
-          error = "no play-through script to reach the lock: run ./check first";
-          return false;
-        }
-        return run(lines + "wait 1000\n");
-      }
-    }
+  void frame() {
+    compositor->prepare(screens.session->stage(), w, h);
+    compositor->draw();
+    target->finish();
   }
 };
-const char* kScreenNames[] = {"title", "room", "close-up", "examine", "lock"};
 
 // Args: screen, driver. The screen composed whole every frame at a phone's canvas size (the
 // title's snow falling: its clock steps outside the timing).
 void composeScreen(benchmark::State& state) {
-  constexpr int w = 1830, h = 824;
-  Screens s;
-  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
-    return state.SkipWithError(s.error.c_str());
-  mg::bench::Target target(state.range(1) == kGl, w, h);
-  if (!target.renderer) return state.SkipWithError(target.error.c_str());
-  mg::render::Compositor c(target.renderer, &s.session->log());
-  c.prepare(s.session->stage(), w, h);  // the screen's looks painted as it first shows
-  std::uint64_t first = c.looksPainted();
+  ScreenRun run(state, static_cast<int>(state.range(0)), state.range(1) == kGl);
+  if (!run.ready) return;
+  std::uint64_t first = run.compositor->looksPainted();  // painted as the screen first shows
   for (auto _ : state) {
     state.PauseTiming();
-    s.session->clock().advanceUs(16'667);
+    run.screens.session->clock().advanceUs(16'667);
     state.ResumeTiming();
-    c.prepare(s.session->stage(), w, h);
-    c.draw();
-    target.finish();
+    run.frame();
   }
-  state.SetLabel(kScreenNames[state.range(0)]);
-  state.counters["quads"] = static_cast<double>(c.quads().size());
+  state.counters["quads"] = static_cast<double>(run.compositor->quads().size());
   state.counters["first paint looks"] = static_cast<double>(first);
-  state.counters["painted/frame"] =
-      static_cast<double>(c.looksPainted() - first) / static_cast<double>(state.iterations());
+  state.counters["painted/frame"] = static_cast<double>(run.compositor->looksPainted() - first) /
+                                    static_cast<double>(state.iterations());
 }
 
 // The anchor of composeScreen: the screen's sprites, blitted bare.
 void bareScreen(benchmark::State& state) {
-  constexpr int w = 1830, h = 824;
-  Screens s;
-  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
-    return state.SkipWithError(s.error.c_str());
-  mg::bench::Target target(state.range(1) == kGl, w, h);
-  if (!target.renderer) return state.SkipWithError(target.error.c_str());
-  mg::render::Compositor c(target.renderer, &s.session->log());
-  c.prepare(s.session->stage(), w, h);
-  std::vector<mg::bench::Blit> blits = blitsOf(c);
-  mg::bench::Sprites sprites(target.renderer);
-  for (auto _ : state) mg::bench::bareFrame(target, sprites, blits);
-  state.SetLabel(kScreenNames[state.range(0)]);
+  ScreenRun run(state, static_cast<int>(state.range(0)), state.range(1) == kGl);
+  if (!run.ready) return;
+  std::vector<mg::bench::Blit> blits = blitsOf(*run.compositor);
+  mg::bench::Sprites sprites(run.target->renderer);
+  for (auto _ : state) mg::bench::bareFrame(*run.target, sprites, blits);
   state.counters["quads"] = static_cast<double>(blits.size());
 }
 
@@ -281,21 +241,12 @@ BENCHMARK(bareScreen)->Apply(screens);
 // The first showing of each screen: every look of it painted afresh (what a room change costs
 // when nothing of the new view is cached; fonts and pictures are loaded already).
 void firstShowing(benchmark::State& state) {
-  constexpr int w = 1830, h = 824;
-  Screens s;
-  if (!s.session || !s.reach(static_cast<int>(state.range(0))))
-    return state.SkipWithError(s.error.c_str());
-  mg::bench::Target target(false, w, h);
-  if (!target.renderer) return state.SkipWithError(target.error.c_str());
-  mg::render::Compositor c(target.renderer, &s.session->log());
-  c.prepare(s.session->stage(), w, h);
+  ScreenRun run(state, static_cast<int>(state.range(0)), false);
+  if (!run.ready) return;
   for (auto _ : state) {
-    c.dropTextures();
-    c.prepare(s.session->stage(), w, h);
-    c.draw();
-    target.finish();
+    run.compositor->dropTextures();
+    run.frame();
   }
-  state.SetLabel(kScreenNames[state.range(0)]);
 }
 BENCHMARK(firstShowing)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 

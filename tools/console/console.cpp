@@ -175,7 +175,7 @@ static bool setAttribute(Element& e, const std::string& name, const Value& v) {
 // Element attributes take numbers (state a whole one), `visible` true or false, `text` anything.
 static std::string attributeRefusal(const std::string& name, const Value& v) {
   auto no = [&](const char* want) {
-    return "'" + name + "' wants " + want + ", not '" + format(v) + "'";
+    return "'" + name + "' wants " + want + ", not '" + formatBrief(v) + "'";
   };
   if (name == "state")
     return v.isInt() && v.asInt() >= 1 && v.asInt() <= INT_MAX ? "" : no("a state number");
@@ -359,7 +359,13 @@ Outcome Console::line(const std::string& raw, std::ostream& out, std::string& er
     Target t;
     if (!resolve(w[1], t, error)) return Outcome::ScriptError;
     ValueList args;
-    for (size_t i = 2; i < w.size(); ++i) args.push_back(parseValue(w[i]));
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (listDepth(w[i]) > kMaxListDepth) {
+        error = "lists nest at most " + std::to_string(kMaxListDepth) + " deep";
+        return Outcome::ScriptError;
+      }
+      args.push_back(parseValue(w[i]));
+    }
     if (t.member.empty() || !t.fields || !t.fields->hasOp(t.member)) {
       error = "'" + w[1] + "' is not an operation";
       return Outcome::ScriptError;
