@@ -1,6 +1,6 @@
-# The converter on a small library: shapes move into pictures and keep their hit geometry, a
-# drawn picture is never written over nor drawn twice, and a second run changes nothing. The
-# result must load as content.
+# The converter on a small library: shapes move into pictures and keep their hit geometry; a
+# drawn picture is never written over nor drawn twice, shapes new to its class are added to it
+# as a group of their own; a second run changes nothing. The result must load as content.
 file(REMOVE_RECURSE "${DIR}")
 file(COPY "${FIXTURE}/" DESTINATION "${DIR}")
 function(run)
@@ -13,8 +13,12 @@ run()
 file(READ "${DIR}/library/a.json" first)
 file(READ "${DIR}/art/a/Drawn.svg" drawn)
 file(READ "${FIXTURE}/art/a/Drawn.svg" drawnBefore)
-if(NOT drawn STREQUAL drawnBefore)
-  message(FATAL_ERROR "the drawn picture was written over")
+string(FIND "${drawnBefore}" "</svg>" end)
+string(SUBSTRING "${drawnBefore}" 0 ${end} kept)
+string(FIND "${drawn}" "${kept}" at)
+string(FIND "${drawn}" "<polygon points=\"0 0 30 0 15 20\" fill=\"#c89050\"/>" added)
+if(NOT at EQUAL 0 OR added EQUAL -1)
+  message(FATAL_ERROR "the drawn picture was written over, or the new shape not added:\n${drawn}")
 endif()
 if(NOT EXISTS "${DIR}/art/a/Plain.svg")
   message(FATAL_ERROR "no picture written for Plain")
@@ -23,6 +27,7 @@ foreach(want
     "\"file\": \"art/a/Plain.svg\", \"group\": \"r1\""
     "\"file\": \"art/a/Plain.svg\", \"group\": \"r2\""
     "\"group\": \"glass\""
+    "\"file\": \"art/a/Drawn.svg\", \"group\": \"r1\""
     "\"shape\": \"ellipse\", \"x\": 130, \"y\": 20, \"w\": 5, \"h\": 5, \"states\": 2, \"hitOnly\": true"
     "\"shape\": \"line\", \"points\": [0, 60, 100, 60], \"width\": 4, \"hitOnly\": true"
     "\"text\": \"Plain\"")

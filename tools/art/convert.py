@@ -5,8 +5,8 @@
 
 For every class whose art still holds painted shapes (rect, ellipse, polygon, line):
   - writes content/art/<json name>/<Class>.svg, one group per run of shapes that share their
-    states (the group's data-states says which), unless that file already exists: a drawn
-    picture always wins, and its own groups are used;
+    states (the group's data-states says which); when that file exists already it is never
+    written over: the shapes go into new groups added to it, and its own groups are used;
   - replaces the shapes in the class's art by one "svg" item per group, in drawing order, text
     kept where it was;
   - keeps the shapes' geometry as hitOnly shapes (no colours) where the game needs it: the
@@ -192,16 +192,19 @@ def write_svg(path, cls, runs):
     lines = [f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="{" ".join(num(v) for v in vb)}"'
              f' width="{num(vb[2])}" height="{num(vb[3])}">',
              f"  <title>{cls}</title>"]
-    for gid, r, items, texts in runs:
-        bx = box_of(items)
-        lines.append(f'  <g id="{gid}" data-states="{states_text(r)}"'
-                     f' data-box="{" ".join(num(v) for v in bx)}" data-above-text="{texts}">')
-        lines.extend("    " + svg_shape(it) for it in items)
-        lines.append("  </g>")
-    lines.append("</svg>")
+    lines.append("".join(group_text(*run) for run in runs) + "</svg>")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def group_text(gid, r, items, texts):
+    bx = box_of(items)
+    lines = [f'  <g id="{gid}" data-states="{states_text(r)}"'
+             f' data-box="{" ".join(num(v) for v in bx)}" data-above-text="{texts}">']
+    lines.extend("    " + svg_shape(it) for it in items)
+    lines.append("  </g>")
+    return "\n".join(lines) + "\n"
 
 
 def read_groups(path):
@@ -324,10 +327,24 @@ def convert_class(cls, definition, art_file, svg_path):
                                             "x": x, "y": y, "w": w, "h": h}, r))
         written = True
     else:
-        # Groups the class already draws stay where they are; only the others are added.
+        # A drawn picture is never written over. Shapes new to the class since it was drawn go
+        # into groups of their own added to it; groups the class already draws stay where they
+        # are, the picture's other groups are added.
+        text = open(svg_path).read()
+        taken = set(re.findall(r'<g id="([^"]*)"', text))
         drawn = {a.get("group") for a in art if a.get("shape") == "svg" and a.get("file") == art_file}
         groups = [g for g in read_groups(svg_path) if g[0] not in drawn]
-        kept = [v for kind, v in layout if kind == "keep"]
+        number = 1
+        for run in runs:
+            while f"r{number}" in taken:
+                number += 1
+            run[0] = f"r{number}"
+            taken.add(run[0])
+        added = "".join(group_text(gid, r, items, texts) for gid, r, items, texts in runs)
+        end = text.rindex("</svg>")
+        text = text[:end] + added + text[end:]
+        with open(svg_path, "w") as f:
+            f.write(text)
         text_count = 0
         pending = sorted(groups, key=lambda g: g[3])
 
@@ -339,11 +356,17 @@ def convert_class(cls, definition, art_file, svg_path):
                     item.update({"x": box[0], "y": box[1], "w": box[2], "h": box[3]})
                 new_art.append(with_states(item, r))
 
-        for item in kept:
-            if item.get("shape") == "text":
+        for kind, v in layout:
+            if kind == "run":
+                gid, r, items, _ = runs[v]
+                x, y, w, h = box_of(items)
+                new_art.append(with_states({"shape": "svg", "file": art_file, "group": gid,
+                                            "x": x, "y": y, "w": w, "h": h}, r))
+                continue
+            if v.get("shape") == "text":
                 flush(text_count)
                 text_count += 1
-            new_art.append(item)
+            new_art.append(v)
         flush(ALL)
         written = False
     new_art.extend(hit_shapes(shapes, "hit" not in definition))
