@@ -390,6 +390,11 @@ MixerSound::MixerSound(LogSink& log, bool inBackground) : log_(log) {
   }
   Mix_AllocateChannels(kChannels);
   channelSound_.assign(kChannels, "");
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A browser build without threads would never run the worker, and the first sound would
+  // wait for it for ever: the sounds are made when the first is played.
+  inBackground = false;
+#endif
   if (!inBackground) return;
   try {
     made_ = std::async(std::launch::async, [] { return synthesiseLibrary(); });

@@ -40,8 +40,8 @@ std::vector<std::uint8_t> wavFile(const Pcm& pcm);
 
 class MixerSound : public SoundService {
  public:
-  // `inBackground` false makes the sounds when the first is played instead (a build without
-  // threads does that anyway).
+  // `inBackground` false makes the sounds when the first is played instead (the browser build,
+  // which has no threads, always does that).
   explicit MixerSound(LogSink& log, bool inBackground = true);
   ~MixerSound() override;
   MixerSound(const MixerSound&) = delete;
