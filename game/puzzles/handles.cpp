@@ -65,6 +65,14 @@ class Crank : public LockingBehaviour {
   void clearProgress() {
     done_.fill(false);
     doneFirst_ = false;
+    showStuds();
+  }
+
+  // A stud swept in this press glows (its second state) until the press ends unfinished.
+  void showStuds() {
+    for (int k = 1; k <= kind_.checkpoints; ++k)
+      if (Element* stud = self().child("hit" + std::to_string(k)))
+        stud->gotoAndStop(done_[k] ? 2 : 1);
   }
 
   void dwn_Fun(const PointerEvent& ev) {
@@ -105,6 +113,7 @@ class Crank : public LockingBehaviour {
       if (!over(probe, k)) continue;
       if (k == from || done_[k - 1]) {
         done_[k] = true;
+        showStuds();
         return true;
       }
       // A stud touched out of turn counts for nothing, and later tests still apply.

@@ -1,5 +1,7 @@
 #include "game/puzzles/sequences.h"
 
+#include <string>
+
 #include "game/inventory/inventory.h"
 #include "game/inventory/use.h"
 #include "game/puzzles/kit.h"
@@ -112,6 +114,8 @@ class SkullPanel : public SequencePanel {
     self().stop();
     if (state == 1) {
       resetEntry();
+      taps_ = 0;
+      showEntry();
       if (solved()) {
         self().gotoAndStop(2);
         return;
@@ -124,6 +128,8 @@ class SkullPanel : public SequencePanel {
 
  private:
   void pressed(Element& b) override {
+    ++taps_;
+    showEntry();
     b.gotoAndStop(std::min(b.state() + 1, b.stateCount()));
     if (Element* ss = b.child("ss")) ss->gotoAndPlay(2);
     shell::Ads& ads = shell::Ads::of(*this);
@@ -143,7 +149,19 @@ class SkullPanel : public SequencePanel {
     });
   }
 
+  // The marks above the panel: one filled per tap of the entry so far; all empty again once
+  // the entry is as long as the answer and so judged (a spoilt entry stays judged).
+  void showEntry() {
+    const bool judged = entry_.text().size() >= plan_.buttons.answer.size() && taps_ > 0;
+    for (int k = 1;; ++k) {
+      Element* mark = self().child("mark" + std::to_string(k));
+      if (!mark) break;
+      mark->gotoAndStop(!judged && k <= taps_ ? 2 : 1);
+    }
+  }
+
   RewardSpots rewards_;
+  int taps_ = 0;
 };
 
 // The glint over a skull button: played from its state 2, it comes to rest on its empty first

@@ -10,6 +10,7 @@
 #include "game/shell/ads.h"
 #include "game/state/myvar.h"
 #include "runtime/stage.h"
+#include "runtime/tween.h"
 
 namespace mg::game::puzzles {
 
@@ -90,10 +91,17 @@ class TokenTarget : public Behaviour {
     if (b1 && w1) {
       b1->x = w1->x;
       b1->y = w1->y;
+      // The token flies from the throw spot to the board where it stands still, and is put
+      // away when its time is up wherever the flight has got to.
+      if (Element* board = landing()) {
+        Point to = self().stageToLocal(board->stageTransform().apply(Point{0, 0}));
+        tweens().to(*b1, kShownMs, {{"x", to.x}, {"y", to.y}}, Ease::QuadOut);
+      }
       after(kShownMs, [this] {
         Element* b = self().child("b1");
         Element* t = self().child("t1");
         if (b && t) {
+          tweens().stopAll(*b);
           b->x = t->x;
           b->y = t->y;
         }
@@ -130,6 +138,11 @@ class TokenTarget : public Behaviour {
   }
 
  private:
+  Element* landing() const {
+    Element* fish = self().child("fish");
+    return fish ? fish->child("board") : nullptr;
+  }
+
   bool paused() const {
     Element* fish = self().child("fish");
     if (!fish) return false;

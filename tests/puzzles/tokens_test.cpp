@@ -1,4 +1,5 @@
 // The token throw: hits only while the board stands still, scored in order, five to solve.
+#include <cmath>
 #include <string>
 
 #include "tests/puzzles/puzzle_fixture.h"
@@ -46,6 +47,16 @@ class TokenThrow : public PuzzleGame {
     tap(kTarget + ".w1");
   }
   int tokens() { return num("MyVar.IconCount"); }
+  double coord(const std::string& path) { return std::stod(get(path)); }
+  // Where the board stands and how far an element of the target lies from a point, in the
+  // target's units.
+  Point boardAt() {
+    return {coord(kBoard + ".x") + coord(kBoard + ".board.x"),
+            coord(kBoard + ".y") + coord(kBoard + ".board.y")};
+  }
+  double distance(const std::string& path, Point p) {
+    return std::hypot(coord(path + ".x") - p.x, coord(path + ".y") - p.y);
+  }
 };
 
 TEST_F(TokenThrow, EveryPauseScoresAndFiveHitsInOrderSolveIt) {
@@ -56,6 +67,7 @@ TEST_F(TokenThrow, EveryPauseScoresAndFiveHitsInOrderSolveIt) {
     const int pause = kPauses[(hit - 1) % 4];
     SCOPED_TRACE(pause);
     waitFor(pause);
+    const Point board = boardAt();  // the last hit sends the board home: keep where it stood
     throwToken();
     EXPECT_TRUE(flag("pulu" + std::to_string(hit) + "_hit"));
     if (hit < 5) {
@@ -66,9 +78,17 @@ TEST_F(TokenThrow, EveryPauseScoresAndFiveHitsInOrderSolveIt) {
     if (hit < 5) {
       EXPECT_EQ(num(kTarget + ".mm.state"), hit + 1);
     }
-    // The thrown token shows on the throw spot for a moment, then waits out of the way again.
+    // The thrown token leaves the throw spot, flies towards the board where it stands still,
+    // then waits out of the way again.
     EXPECT_EQ(get(kTarget + ".b1.x"), get(kTarget + ".w1.x"));
-    wait(310);
+    const double spot = distance(kTarget + ".w1", board);
+    wait(150);
+    const double midway = distance(kTarget + ".b1", board);
+    EXPECT_GT(midway, 1);
+    EXPECT_LT(midway, spot / 2);
+    wait(140);
+    EXPECT_LT(distance(kTarget + ".b1", board), spot / 50);
+    wait(20);
     if (hit < 5) {
       EXPECT_EQ(get(kTarget + ".b1.x"), get(kTarget + ".t1.x"));
     }
