@@ -147,6 +147,24 @@ async function colour(p, spot) {
   for (let i = 0; i < shot.data.length; i += shot.bpp) for (let k = 0; k < 3; k++) sum[k] += shot.data[i + k];
   return sum.map((v) => Math.round(v / (shot.w * shot.h)));
 }
+// The whole screen, and how far two of them differ (mean over every pixel and channel): a new
+// room changes most of the screen, a room's own animations (fire, clock) a small part.
+const screen = async (p) => decodePng(await p.page.screenshot({ scale: 'css' }));
+function screenDistance(a, b) {
+  let sum = 0;
+  for (let i = 0; i < a.data.length; i++) sum += Math.abs(a.data[i] - b.data[i]);
+  return sum / a.data.length;
+}
+// Looks every half second of game time, for up to `ms` of it, until the screen fits `fits` (a
+// room's first showing paints its pictures, which takes a phone a while).
+async function screenOnce(p, fits, ms = 10000) {
+  let s = await screen(p);
+  for (let waited = 0; !fits(s) && waited < ms; waited += 500) {
+    await waitGame(p, 500);
+    s = await screen(p);
+  }
+  return s;
+}
 const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 const brownWall = (c) => c[0] > c[1] + 10;
 const greenWall = (c) => c[1] > c[0] + 10;
@@ -366,9 +384,11 @@ async function playing() {
   await page.screenshot({ path: join(outDir, 'restored.png') });
   const restoredWall = await colour(p, spots.wall);
   check(greenWall(restoredWall), `after the context is restored the study is painted again (wall ${restoredWall})`);
-  await tap(p, spots.right);  // back to the hall, drawn on the new context
-  await waitGame(p, 2000);
-  check(brownWall(await colour(p, spots.wall)), 'and the game plays on: the Right arrow leads back to the hall');
+  const study = await screen(p);
+  await tap(p, spots.right);  // on to the next room, drawn on the new context
+  const next = await screenOnce(p, (s) => screenDistance(s, study) > 10);
+  await page.screenshot({ path: join(outDir, 'next-room.png') });
+  check(screenDistance(next, study) > 10, `and the game plays on: the Right arrow leads out of the study (the screen changed by ${screenDistance(next, study).toFixed(1)})`);
 
   // Offline: the notice, OK, a clean closed screen whose Reload brings the game back.
   await p.context.setOffline(true);
@@ -403,7 +423,8 @@ async function playing() {
   check(distance(unavailable, offered) > 40, `the closed game's save offers Continue (Continue ${offered})`);
   await tap(p, spots.continueBtn);
   await waitGame(p, 1500);
-  check(brownWall(await colour(p, spots.wall)), 'Continue brings back the hall, where the game was closed');
+  const back = await screenOnce(p, (s) => screenDistance(s, next) < 4);
+  check(screenDistance(back, next) < 4, `Continue brings back the room where the game was closed (the screen differs by ${screenDistance(back, next).toFixed(1)})`);
 
   check(p.logs.length === 0, `the game logs nothing to the console unless asked (${p.logs.slice(0, 3).join(' | ')})`);
   check(p.errors.length === 0, `no errors on the page${p.errors.length ? ': ' + p.errors.join(' | ') : ''}`);
