@@ -159,6 +159,7 @@ class Ads : public Behaviour {
   void onRewardedVideoStarted(const AdEvent& e);
   void onRewardedVideoRewarded(const AdEvent& e);
   void onRewardedVideoClosed(const AdEvent& e);
+  void showVideoCard(int secondsLeft);
   void RateBoxExample();
   void rateBoxFun();
   void showRatingsPageNow();
@@ -179,6 +180,7 @@ class Ads : public Behaviour {
 
   // Helpers for scene code.
   Element* el(std::string_view path) const { return self().find(path); }
+  int videoShowing_ = 0;  // which showing of the rewarded video the card's ticks belong to
   void gotoLabel(const std::string& label) { self().gotoAndStop(label); }
   void log(const std::string& line) const;
   // "[AdMobExample] " + line, the prefix of the ad and rating log.

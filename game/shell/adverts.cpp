@@ -1,10 +1,17 @@
 // The controller's calls into the ad client and the rating facility, with their log lines.
 
+#include <string>
+
 #include "game/shell/ads.h"
 #include "game/state/myvar.h"
 #include "runtime/stage.h"
 
 namespace mg::game::shell {
+
+namespace {
+// How long the ad service's rewarded video plays, counted down on its card.
+constexpr int kRewardedVideoSeconds = 5;
+}  // namespace
 
 void Ads::adLog(const std::string& line) const {
   log("[AdMobExample] " + line);
@@ -84,6 +91,20 @@ void Ads::onRewardedVideoOpened(const AdEvent&) {
 
 void Ads::onRewardedVideoStarted(const AdEvent&) {
   adLog("Rewarded video started.");
+  ++videoShowing_;
+  showVideoCard(kRewardedVideoSeconds);
+}
+
+// The card over the game while the video plays: "Video" and the seconds left, a tick a second.
+void Ads::showVideoCard(int secondsLeft) {
+  Element* card = el("videoCard");
+  if (!card) return;
+  card->visible = true;
+  card->text = std::to_string(secondsLeft);
+  if (secondsLeft <= 1) return;
+  after(1000, [this, showing = videoShowing_, secondsLeft] {
+    if (showing == videoShowing_) showVideoCard(secondsLeft - 1);
+  });
 }
 
 // The reward itself unlocks nothing: closing the video does, watched to the end or not.
@@ -91,6 +112,8 @@ void Ads::onRewardedVideoRewarded(const AdEvent&) {}
 
 void Ads::onRewardedVideoClosed(const AdEvent& e) {
   adLog("Rewarded video closed.");
+  ++videoShowing_;
+  if (Element* card = el("videoCard")) card->visible = false;
   if (!walkthroughUnlocked(*this) && e.rewarded) preloadRewardedVideoAd();
   if (walkthroughUnlocked(*this)) return;
   playnofun();
