@@ -37,6 +37,15 @@ IntRect outward(const Rect& r, int margin) {
   return box;
 }
 
+bool solid(const Canvas& c) {
+  for (int y = 0; y < c.height(); ++y) {
+    const std::uint32_t* row = c.row(y);
+    for (int x = 0; x < c.width(); ++x)
+      if ((row[x] >> 24) != 255) return false;
+  }
+  return true;
+}
+
 bool hasOwnLook(const Element& e) {
   for (const Art& art : e.def().art)
     if (!art.hitOnly && art.states.contains(e.state())) return true;
@@ -119,8 +128,13 @@ Viewport fitDesign(int outW, int outH, double designW, double designH) {
   return v;
 }
 
-Compositor::Compositor(SDL_Renderer* target, LogSink* log)
-    : target_(target), log_(log), painter_(log) {
+Compositor::Compositor(SDL_Renderer* target, LogSink* log) : log_(log), painter_(log) {
+  attach(target);
+}
+
+void Compositor::attach(SDL_Renderer* target) {
+  target_ = target;
+  if (!target_) return;
   // A GPU samples turned pictures smoothly for free; SDL's software renderer would turn each
   // one through a filtered copy, several times the cost of the frame, so it samples the nearest
   // pixel (a turned edge shows its steps there, within a pixel of the smooth one).
@@ -140,6 +154,7 @@ void Compositor::dropTextures() {
     if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
   drawnValid_ = false;
+  forgetAhead();
 }
 
 std::size_t Compositor::atlasPages() const {
@@ -215,6 +230,7 @@ bool Compositor::prepare(const Stage& stage, int w, int h) {
   painter_.nextFrame();
   Viewport v = fitDesign(w, h, stage.width(), stage.height());
   bool resized = v.outW != view_.outW || v.outH != view_.outH;
+  if (resized) forgetAhead();  // looks of another size are no use ahead
   view_ = v;
   quads_.clear();
   Element* root = stage.root();
@@ -268,12 +284,23 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
     painter_.drawElement(e, c, toCanvas, view_.scale);
   else
     painter_.paintLook(e, c, toCanvas);
-  place(look, c);
   ++painted_;
+  look.opaque = solid(c);
+  look.pending = std::make_unique<Canvas>(std::move(c));
+  ready(look);
+}
+
+// Uploads a look painted but not yet on a texture, once there is a renderer to keep it.
+bool Compositor::ready(Look& look) {
+  if (look.texture) return true;
+  if (!look.pending || !target_) return false;
+  place(look, *look.pending);
+  look.pending.reset();
   if (!look.texture) {
     look.empty = true;
     if (log_) log_->line(std::string("cannot keep a picture as a texture: ") + SDL_GetError());
   }
+  return look.texture != nullptr;
 }
 
 // The look under `key`, new ones with their box where `local` puts their ink (not painted).
@@ -290,6 +317,7 @@ Compositor::Look& Compositor::find(const std::string& key, const Element& e, con
     look.box = outward(b, margin);
     look.empty = b.empty();
   }
+  keepAhead(look);
   return look;
 }
 
@@ -335,11 +363,16 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
     if (pfresh) {
       piece.serial = nextSerial_++;
       piece.box = shown;
-      paint(piece, e, translate(-shown.x, -shown.y) * local, group);
     }
+    keepAhead(piece);
+    if (!piece.texture && !piece.pending && !piece.empty && mayPaint(piece))
+      paint(piece, e, translate(-shown.x, -shown.y) * local, group);
+    ready(piece);
     return piece.empty ? nullptr : &piece;
   }
-  if (!look.texture) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+  if (!look.texture && !look.pending && mayPaint(look))
+    paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+  ready(look);
   return look.empty ? nullptr : &look;
 }
 
@@ -353,11 +386,55 @@ Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, boo
   put(key, quantum(sy, 4096));
   appendKey(key, e, group);
   Look& look = find(key, e, local, group, true);
-  if (!look.texture && !look.empty) {
+  if (!look.texture && !look.pending && !look.empty) {
     look.empty = look.box.w > kMaxSide || look.box.h > kMaxSide;
-    if (!look.empty) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+    if (!look.empty && mayPaint(look))
+      paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
   }
+  ready(look);
   return look.empty ? nullptr : &look;
+}
+
+// A look found while painting ahead is kept for the round (it ages only once the view changes).
+void Compositor::keepAhead(Look& look) {
+  if (aheadBudget_ >= 0) look.ahead = aheadRound_;
+}
+
+// A frame paints every look it shows; painting ahead as far as the call's budget goes, and in
+// all no more pixels in a round than the bound.
+bool Compositor::mayPaint(Look& look) {
+  if (aheadBudget_ < 0) return true;
+  const double pixels = double(look.box.w) * look.box.h;
+  if (aheadKept_ + pixels > kAheadScreens * view_.outW * view_.outH) return false;
+  if (aheadBudget_ <= 0) {
+    aheadLeft_ = true;
+    return false;
+  }
+  aheadBudget_ = std::max(0.0, aheadBudget_ - pixels);
+  aheadKept_ += pixels;
+  return true;
+}
+
+bool Compositor::paintAhead(const Stage& stage, int w, int h, double& budgetPixels) {
+  Viewport v = fitDesign(w, h, stage.width(), stage.height());
+  // Looks are painted for the output frames are composed on, not another.
+  if (v.outW != view_.outW || v.outH != view_.outH) return true;
+  Element* root = stage.root();
+  if (!root || !root->visible || view_.area.empty()) return true;
+  std::vector<Quad> frame = std::move(quads_);
+  quads_.clear();
+  aheadBudget_ = std::max(0.0, budgetPixels);
+  aheadLeft_ = false;
+  walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
+  budgetPixels = aheadBudget_;
+  aheadBudget_ = -1;
+  quads_ = std::move(frame);
+  return !aheadLeft_;
+}
+
+void Compositor::forgetAhead() {
+  ++aheadRound_;
+  aheadKept_ = 0;
 }
 
 void Compositor::emit(const Element& e, const Transform& t, double alpha, bool group) {
@@ -418,8 +495,17 @@ void Compositor::draw() {
     SDL_RenderFillRect(target_, &edge);
   }
   SDL_Rect clip{a.x, a.y, a.w, a.h};
-  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-  SDL_RenderFillRect(target_, &clip);
+  // Under a solid picture that covers the whole area (a room, the sky) the black is never seen:
+  // a GPU without memory to spare (a phone's, Mesa's software one) is spared that layer.
+  auto covers = [&](const Quad& q) {
+    auto it = bySerial.find(q.look);
+    return it != bySerial.end() && it->second->opaque && q.alpha == 255 && q.angle == 0 &&
+           !q.flipY && q.x <= a.x && q.y <= a.y && q.x + q.w >= a.x + a.w && q.y + q.h >= a.y + a.h;
+  };
+  if (quads_.empty() || !covers(quads_.front())) {
+    SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+    SDL_RenderFillRect(target_, &clip);
+  }
   SDL_RenderSetClipRect(target_, &clip);
   for (const Quad& q : quads_) {
     auto it = bySerial.find(q.look);
@@ -427,6 +513,11 @@ void Compositor::draw() {
     SDL_Texture* tex = it->second->texture;
     const IntRect& s = it->second->source;
     SDL_Rect src{s.x, s.y, s.w, s.h};
+    if (it->second->page < 0) {
+      // A solid picture of its own texture replaces what lies under it: no blending needed.
+      bool replace = it->second->opaque && q.alpha == 255 && q.angle == 0 && !q.flipY;
+      SDL_SetTextureBlendMode(tex, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     SDL_SetTextureAlphaMod(tex, q.alpha);
     SDL_FRect dst{q.x, q.y, q.w, q.h};
     if (q.angle == 0 && !q.flipY) {
@@ -445,7 +536,7 @@ void Compositor::draw() {
 void Compositor::sweep() {
   if (frame_ % 60 != 0) return;
   for (auto it = looks_.begin(); it != looks_.end();) {
-    if (frame_ - it->second.used > kKeepFrames) {
+    if (frame_ - it->second.used > kKeepFrames && it->second.ahead != aheadRound_) {
       release(it->second);
       it = looks_.erase(it);
     } else {
