@@ -162,11 +162,14 @@ std::size_t Compositor::atlasPages() const {
       std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.texture; }));
 }
 
-void Compositor::place(Look& look, const Canvas& c) {
-  look.source = {0, 0, c.width(), c.height()};
-  if (c.width() <= kAtlasSide && c.height() <= kAtlasSide) {
+// Puts the look's painted pixels on a texture.
+void Compositor::place(Look& look) {
+  const int pw = look.box.w, ph = look.box.h;
+  const std::uint32_t* pixels = look.pending.data();
+  look.source = {0, 0, pw, ph};
+  if (pw <= kAtlasSide && ph <= kAtlasSide) {
     // A free row on a page of the look's kind, a pixel of clear space on every side.
-    const int w = c.width() + 2, h = c.height() + 2;
+    const int w = pw + 2, h = ph + 2;
     Page* page = nullptr;
     for (Page& p : pages_) {
       if (!p.texture || p.linear != look.turned) continue;
@@ -197,22 +200,27 @@ void Compositor::place(Look& look, const Canvas& c) {
     if (page) {
       look.page = static_cast<int>(page - pages_.data());
       look.texture = page->texture;
-      look.source = {page->x + 1, page->y + 1, c.width(), c.height()};
+      look.source = {page->x + 1, page->y + 1, pw, ph};
       page->x += w;
       page->rowH = std::max(page->rowH, h);
       ++page->live;
       // The picture with its clear border, so a smooth sample at its edge reads nothing else.
       std::vector<std::uint32_t> framed(static_cast<size_t>(w) * h, 0);
-      straightAlpha(c, &framed[static_cast<size_t>(w) + 1], w);
+      for (int y = 0; y < ph; ++y)
+        std::copy_n(pixels + static_cast<ptrdiff_t>(y) * pw, pw,
+                    &framed[static_cast<size_t>(y + 1) * w + 1]);
       SDL_Rect at{look.source.x - 1, look.source.y - 1, w, h};
       SDL_UpdateTexture(look.texture, &at, framed.data(), w * 4);
       return;
     }
   }
   look.page = -1;
-  look.texture = toTexture(target_, c);
-  if (look.texture && look.turned && smoothTurns_)
-    SDL_SetTextureScaleMode(look.texture, SDL_ScaleModeLinear);
+  look.texture =
+      SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pw, ph);
+  if (!look.texture) return;
+  SDL_UpdateTexture(look.texture, nullptr, pixels, pw * 4);
+  SDL_SetTextureBlendMode(look.texture, SDL_BLENDMODE_BLEND);
+  if (look.turned && smoothTurns_) SDL_SetTextureScaleMode(look.texture, SDL_ScaleModeLinear);
 }
 
 void Compositor::release(Look& look) {
@@ -286,16 +294,18 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
     painter_.paintLook(e, c, toCanvas);
   ++painted_;
   look.opaque = solid(c);
-  look.pending = std::make_unique<Canvas>(std::move(c));
+  // Undone to straight alpha here, on whichever thread paints.
+  look.pending.resize(static_cast<size_t>(c.width()) * c.height());
+  straightAlpha(c, look.pending.data(), c.width());
   ready(look);
 }
 
 // Uploads a look painted but not yet on a texture, once there is a renderer to keep it.
 bool Compositor::ready(Look& look) {
   if (look.texture) return true;
-  if (!look.pending || !target_) return false;
-  place(look, *look.pending);
-  look.pending.reset();
+  if (look.pending.empty() || !target_) return false;
+  place(look);
+  std::vector<std::uint32_t>().swap(look.pending);
   if (!look.texture) {
     look.empty = true;
     if (log_) log_->line(std::string("cannot keep a picture as a texture: ") + SDL_GetError());
@@ -365,12 +375,12 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
       piece.box = shown;
     }
     keepAhead(piece);
-    if (!piece.texture && !piece.pending && !piece.empty && mayPaint(piece))
+    if (!piece.texture && piece.pending.empty() && !piece.empty && mayPaint(piece))
       paint(piece, e, translate(-shown.x, -shown.y) * local, group);
     ready(piece);
     return piece.empty ? nullptr : &piece;
   }
-  if (!look.texture && !look.pending && mayPaint(look))
+  if (!look.texture && look.pending.empty() && mayPaint(look))
     paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
   ready(look);
   return look.empty ? nullptr : &look;
@@ -386,7 +396,7 @@ Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, boo
   put(key, quantum(sy, 4096));
   appendKey(key, e, group);
   Look& look = find(key, e, local, group, true);
-  if (!look.texture && !look.pending && !look.empty) {
+  if (!look.texture && look.pending.empty() && !look.empty) {
     look.empty = look.box.w > kMaxSide || look.box.h > kMaxSide;
     if (!look.empty && mayPaint(look))
       paint(look, e, translate(-look.box.x, -look.box.y) * local, group);

@@ -98,8 +98,9 @@ class Compositor {
     bool turned = false;
     bool opaque = false;  // every pixel solid: drawn without blending where it is not faded
     std::uint64_t used = 0;
-    std::unique_ptr<Canvas> pending;  // painted while there was no target, not yet uploaded
-    std::uint64_t ahead = 0;          // kept for what may show next, in that round of painting
+    // Painted, not yet on a texture (while there was no target): straight alpha, box-sized.
+    std::vector<std::uint32_t> pending;
+    std::uint64_t ahead = 0;  // kept for what may show next, in that round of painting
   };
   // Small looks share large textures, so a frame of many different small pictures draws from
   // few textures (a renderer switching textures for every quad is slow on GL). Pages fill row
@@ -118,7 +119,7 @@ class Compositor {
   Look* upright(const Element& e, const Transform& t, bool group, std::string& key, Point& origin);
   Look* turned(const Element& e, double sx, double sy, bool group, std::string& key);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
-  void place(Look& look, const Canvas& picture);
+  void place(Look& look);
   bool ready(Look& look);
   bool mayPaint(Look& look);
   void keepAhead(Look& look);
