@@ -39,6 +39,8 @@ void GameWindow::adopt(std::unique_ptr<render::Compositor> compositor) {
 void GameWindow::show(Stage& stage) {
   stage_ = &stage;
   if (window_) SDL_ShowWindow(window_);
+  // The game's time runs from here, however long the window waited for it.
+  lastCounter_ = SDL_GetPerformanceCounter();
   dirty_ = mustPresent_ = true;
 }
 
