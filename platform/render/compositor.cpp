@@ -464,11 +464,13 @@ std::size_t Compositor::keepLowest() {
 
   const bool keptFits = kept_ && keptQuads_.size() <= quads_.size() &&
                         std::equal(keptQuads_.begin(), keptQuads_.end(), quads_.begin());
-  const bool grown = same > (keptFits ? keptQuads_.size() : 0);
-  if (grown && settledFrames_ >= kSettledFrames) {
+  const std::size_t have = keptFits ? keptQuads_.size() : 0;
+  if (same > have && settledFrames_ >= kSettledFrames) {
+    // A screen's worth of layers where no picture fits; half a screen more over one that does,
+    // so a flake that holds still at the bottom of the snow for a few frames makes none.
     double cover = 0;
-    for (std::size_t i = 0; i < same; ++i) cover += double(quads_[i].w) * quads_[i].h;
-    if (cover >= double(view_.area.w) * view_.area.h) {
+    for (std::size_t i = have; i < same; ++i) cover += double(quads_[i].w) * quads_[i].h;
+    if (cover >= (have ? 0.5 : 1.0) * view_.area.w * view_.area.h) {
       if (!kept_ || keptW_ != view_.outW || keptH_ != view_.outH) {
         if (kept_) SDL_DestroyTexture(kept_);
         kept_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,

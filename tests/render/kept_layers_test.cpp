@@ -77,7 +77,7 @@ TEST_F(KeptLayers, EveryFrameShowsWhatAWholeFrameShows) {
     const char* what;
     std::function<void()> change;
     int w, h;
-    bool kept;  // the sky and hill come from the kept picture
+    bool kept;  // the sky and hill come from the kept picture, and no more
   };
   auto fall = [&] { flake->y += 7; };
   const Step steps[] = {
@@ -88,6 +88,11 @@ TEST_F(KeptLayers, EveryFrameShowsWhatAWholeFrameShows) {
       {"kept while snow falls", fall, 800, 480, true},
       {"the sign moves over the flake", [&] { stage->root()->child("sign")->x = 290; }, 800, 480,
        true},
+      // The flake holds still: no picture is made of it, which the next fall would throw away.
+      {"the flake holds still", [] {}, 800, 480, true},
+      {"the flake holds still on", [] {}, 800, 480, true},
+      {"the flake holds still a third frame", [] {}, 800, 480, true},
+      {"and falls again", fall, 800, 480, true},
       {"the sky changes under the snow", [&] { sky->gotoAndStop(2); }, 800, 480, false},
       {"snow on the new sky", fall, 800, 480, false},
       {"snow on the new sky again", fall, 800, 480, false},
@@ -99,7 +104,7 @@ TEST_F(KeptLayers, EveryFrameShowsWhatAWholeFrameShows) {
     c.prepare(*stage, s.w, s.h);
     c.draw();
     Canvas frame = shown(s.w, s.h);
-    EXPECT_EQ(c.quadsKept() > 0, s.kept) << s.what;
+    EXPECT_EQ(c.quadsKept(), s.kept ? 2u : 0u) << s.what;
     testing::Difference d = testing::compare(frame, whole(s.w, s.h));
     EXPECT_LT(d.mean, 0.05) << s.what;
     EXPECT_EQ(d.over16, 0) << s.what;
