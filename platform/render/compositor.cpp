@@ -140,6 +140,7 @@ void Compositor::attach(SDL_Renderer* target) {
   // pixel (a turned edge shows its steps there, within a pixel of the smooth one).
   SDL_RendererInfo info{};
   smoothTurns_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
+  keepsLayers_ = smoothTurns_ && (info.flags & SDL_RENDERER_TARGETTEXTURE);
 }
 
 Compositor::~Compositor() {
@@ -153,6 +154,7 @@ void Compositor::dropTextures() {
   for (Page& p : pages_)
     if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
+  dropKept();
   drawnValid_ = false;
   forgetAhead();
 }
@@ -487,13 +489,7 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
   quads_.push_back(q);
 }
 
-void Compositor::draw() {
-  // Looks by serial for this frame's quads.
-  std::unordered_map<std::uint64_t, const Look*> bySerial;
-  bySerial.reserve(looks_.size());
-  for (auto& [key, look] : looks_)
-    if (look.texture) bySerial.emplace(look.serial, &look);
-
+void Compositor::drawFrame() {
   // Outside the design area: a dark frame, with a thin warm edge round the picture.
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(target_, 0x14, 0x0e, 0x0a, 255);
@@ -508,18 +504,24 @@ void Compositor::draw() {
   // Under a solid picture that covers the whole area (a room, the sky) the black is never seen:
   // a GPU without memory to spare (a phone's, Mesa's software one) is spared that layer.
   auto covers = [&](const Quad& q) {
-    auto it = bySerial.find(q.look);
-    return it != bySerial.end() && it->second->opaque && q.alpha == 255 && q.angle == 0 &&
+    auto it = bySerial_.find(q.look);
+    return it != bySerial_.end() && it->second->opaque && q.alpha == 255 && q.angle == 0 &&
            !q.flipY && q.x <= a.x && q.y <= a.y && q.x + q.w >= a.x + a.w && q.y + q.h >= a.y + a.h;
   };
   if (quads_.empty() || !covers(quads_.front())) {
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
     SDL_RenderFillRect(target_, &clip);
   }
+}
+
+void Compositor::drawQuads(std::size_t from, std::size_t to) {
+  const IntRect& a = view_.area;
+  SDL_Rect clip{a.x, a.y, a.w, a.h};
   SDL_RenderSetClipRect(target_, &clip);
-  for (const Quad& q : quads_) {
-    auto it = bySerial.find(q.look);
-    if (it == bySerial.end()) continue;
+  for (std::size_t i = from; i < to; ++i) {
+    const Quad& q = quads_[i];
+    auto it = bySerial_.find(q.look);
+    if (it == bySerial_.end()) continue;
     SDL_Texture* tex = it->second->texture;
     const IntRect& s = it->second->source;
     SDL_Rect src{s.x, s.y, s.w, s.h};
@@ -539,6 +541,78 @@ void Compositor::draw() {
     }
   }
   SDL_RenderSetClipRect(target_, nullptr);
+}
+
+void Compositor::dropKept() {
+  if (kept_) SDL_DestroyTexture(kept_);
+  kept_ = nullptr;
+  keptQuads_.clear();
+  settledQuads_ = 0;
+  settledFrames_ = 0;
+}
+
+// How many of this frame's lowest quads the kept picture holds (0: draw them all). The picture
+// is made once the same lowest quads, at least a screen of them, have held for a few frames, so
+// a screen whose every layer moves does not make one each frame.
+std::size_t Compositor::keepLowest() {
+  constexpr int kSettledFrames = 3;
+  if (kept_ && (keptW_ != view_.outW || keptH_ != view_.outH)) dropKept();
+  std::size_t same = 0;
+  if (drawnValid_)
+    while (same < quads_.size() && same < drawn_.size() && quads_[same] == drawn_[same]) ++same;
+  settledFrames_ = same == settledQuads_ ? settledFrames_ + 1 : 1;
+  settledQuads_ = same;
+
+  const bool keptFits = kept_ && keptQuads_.size() <= quads_.size() &&
+                        std::equal(keptQuads_.begin(), keptQuads_.end(), quads_.begin());
+  const std::size_t have = keptFits ? keptQuads_.size() : 0;
+  if (same > have && settledFrames_ >= kSettledFrames) {
+    // A screen's worth of layers where no picture fits; half a screen more over one that does,
+    // so a flake that holds still at the bottom of the snow for a few frames makes none.
+    double cover = 0;
+    for (std::size_t i = have; i < same; ++i) cover += double(quads_[i].w) * quads_[i].h;
+    if (cover >= (have ? 0.5 : 1.0) * view_.area.w * view_.area.h) {
+      if (!kept_ || keptW_ != view_.outW || keptH_ != view_.outH) {
+        if (kept_) SDL_DestroyTexture(kept_);
+        kept_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  view_.outW, view_.outH);
+        keptW_ = view_.outW;
+        keptH_ = view_.outH;
+      }
+      SDL_Texture* shown = SDL_GetRenderTarget(target_);
+      if (kept_ && SDL_SetRenderTarget(target_, kept_) == 0) {
+        drawFrame();
+        drawQuads(0, same);
+        SDL_SetRenderTarget(target_, shown);
+        SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+        keptQuads_.assign(quads_.begin(), quads_.begin() + static_cast<std::ptrdiff_t>(same));
+        return same;
+      }
+      // No render targets after all: every frame draws every layer.
+      SDL_SetRenderTarget(target_, shown);
+      if (kept_) SDL_DestroyTexture(kept_);
+      kept_ = nullptr;
+      keptQuads_.clear();
+      keepsLayers_ = false;
+      return 0;
+    }
+  }
+  return keptFits ? keptQuads_.size() : 0;
+}
+
+void Compositor::draw() {
+  // Looks by serial for this frame's quads.
+  bySerial_.clear();
+  bySerial_.reserve(looks_.size());
+  for (auto& [key, look] : looks_)
+    if (look.texture) bySerial_.emplace(look.serial, &look);
+
+  keptFrom_ = keepsLayers_ ? keepLowest() : 0;
+  if (keptFrom_ > 0)
+    SDL_RenderCopy(target_, kept_, nullptr, nullptr);
+  else
+    drawFrame();
+  drawQuads(keptFrom_, quads_.size());
   drawn_ = quads_;
   drawnValid_ = true;
 }

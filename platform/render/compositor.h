@@ -85,6 +85,8 @@ class Compositor {
   std::uint64_t looksPainted() const { return painted_; }
   std::size_t looksCached() const { return looks_.size(); }
   std::size_t atlasPages() const;
+  // How many of the last frame's quads came from the kept picture of its lowest layers.
+  std::size_t quadsKept() const { return keptFrom_; }
   Renderer& painter() { return painter_; }
 
  private:
@@ -126,6 +128,10 @@ class Compositor {
   void release(Look& look);
   void appendKey(std::string& key, const Element& e, bool group) const;
   void sweep();
+  void drawFrame();
+  void drawQuads(std::size_t from, std::size_t to);
+  std::size_t keepLowest();
+  void dropKept();
 
   SDL_Renderer* target_;
   LogSink* log_;
@@ -143,6 +149,19 @@ class Compositor {
   std::uint64_t aheadRound_ = 1;
   double aheadBudget_ = -1, aheadKept_ = 0;
   bool aheadLeft_ = false;
+
+  // On a GPU, the lowest quads that stay the same frame after frame (a sky under falling snow,
+  // a room under its clock) are drawn once into a picture of the whole output, and a frame
+  // copies that picture and draws the rest over it: a GPU that paints in software (a phone's
+  // browser without one, SwiftShader) pays for every pixel of every layer.
+  bool keepsLayers_ = false;
+  SDL_Texture* kept_ = nullptr;
+  std::vector<Quad> keptQuads_;
+  int keptW_ = 0, keptH_ = 0;
+  std::size_t keptFrom_ = 0;
+  std::size_t settledQuads_ = 0;  // the lowest quads equal to the last frame's, and for how long
+  int settledFrames_ = 0;
+  std::unordered_map<std::uint64_t, const Look*> bySerial_;  // this frame's looks, while drawing
 };
 
 // A premultiplied canvas as a texture the renderer blends (straight alpha, blend mode on).
