@@ -11,6 +11,7 @@ import { rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { serve } from '../../platform/web/serve.mjs';
+import { perf } from './perf.mjs';
 
 const [siteDir, outDir] = process.argv.slice(2, 4).map((p) => resolve(p));
 const rounds = Number(process.argv[4] || 20);
@@ -534,7 +535,8 @@ async function durability() {
 }
 
 const only = process.env.MORROWGATE_WEB_ONLY;
-const parts = { shapes: shapes_, safeArea, wire, slowLine, playing, damaged, durability };
+const parts = { shapes: shapes_, safeArea, wire, slowLine, playing, damaged, durability,
+  perf: () => perf({ chromium, launch, url, shape: shapes[0], toTitle, tap, waitGame, figure, spots }) };
 try {
   for (const [name, part] of Object.entries(parts)) {
     if (only && !only.split(',').includes(name)) continue;
