@@ -14,6 +14,7 @@ class GameWindow;
 namespace mg::app {
 
 struct DesktopOptions {
+  std::string contentDir;  // the element library's folder
   std::string storeDir;
   LogSink* log = nullptr;  // where the game's log goes; the terminal when null
   int width = 1280, height = 768;
@@ -22,7 +23,8 @@ struct DesktopOptions {
   std::function<bool(const sdl::GameWindow&, double nowMs)> keepRunning;
 };
 
-// Runs until the player closes the window; the exit status for main().
-int runDesktop(const DesktopOptions& options, const Library& library, const Settings& settings);
+// Loads the content while the window opens, then runs until the player closes the window; the
+// exit status for main(): 3 with one line on standard error when the content is refused.
+int runDesktop(const DesktopOptions& options, const Settings& settings);
 
 }  // namespace mg::app

@@ -156,12 +156,6 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return 2;
 
-  mg::Library library;
-  mg::LoadResult loaded = mg::loadLibrary(contentDir(o), library);
-  if (!loaded.ok) {
-    std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
-    return 3;
-  }
   mg::Settings settings;
   if (!o.settingsFile.empty()) {
     if (isFolder(o.settingsFile, "--settings")) return 2;
@@ -179,8 +173,17 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    if (o.headless) return runHeadless(o, library, settings);
+    if (o.headless) {
+      mg::Library library;
+      mg::LoadResult loaded = mg::loadLibrary(contentDir(o), library);
+      if (!loaded.ok) {
+        std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
+        return 3;
+      }
+      return runHeadless(o, library, settings);
+    }
     mg::app::DesktopOptions desktop;
+    desktop.contentDir = contentDir(o);
     desktop.storeDir = o.storeDir.empty() ? mg::store::defaultStoreDir() : o.storeDir;
     std::function<void(const std::string&)> terminal = [](const std::string& line) {
       std::cerr << line << "\n";
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
     mg::app::FileLog log(desktop.storeDir, o.verbose ? terminal : nullptr, terminal);
     if (!log.writing()) std::cerr << "morrowgate: " << log.problem() << "; logging here\n";
     desktop.log = &log;
-    return mg::app::runDesktop(desktop, library, settings);
+    return mg::app::runDesktop(desktop, settings);
   } catch (const std::exception& e) {
     std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";
     return 3;

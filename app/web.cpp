@@ -1,6 +1,7 @@
 // morrowgate in a browser: the desktop's SDL backend on the page's canvas, one frame per
 // animation frame, the saved game in the browser's storage.
 
+#include <SDL2/SDL.h>
 #include <emscripten.h>
 
 #include <iostream>
@@ -53,9 +54,21 @@ struct WebGame {
 
 WebGame* web = nullptr;
 
+// While the page keeps a list in `Module.mgSteps` (a test measuring frames), every step adds
+// [its ms, whether it drew, looks it painted, the game's ms after it].
+EM_JS(void, mg_web_step, (double ms, int drew, double painted, double gameMs), {
+  if (Module.mgSteps) Module.mgSteps.push([ ms, drew, painted, gameMs ]);
+});
+
+std::uint64_t looksPainted() {
+  const mg::render::Compositor* c = web->window->compositor();
+  return c ? c->looksPainted() : 0;
+}
+
 void step() {
   double started = mg::web::nowMs();
   std::uint64_t drawn = web->window->framesDrawn();
+  std::uint64_t painted = looksPainted();
   if (!web->window->frame()) {
     // The game asked to end. It hears the deactivation first, as a phone would tell it before
     // closing it, and so saves; then the page stops and says so.
@@ -69,8 +82,14 @@ void step() {
     mg::web::followPageVisibility(web->lifecycle);
     web->watching = true;
   }
-  if (web->window->framesDrawn() != drawn) mg::web::recordFrame(mg::web::nowMs() - started);
+  double ms = mg::web::nowMs() - started;
+  bool drew = web->window->framesDrawn() != drawn;
+  if (drew) mg::web::recordFrame(ms);
   mg::web::showClock(web->clock.nowMs());
+  // A renderer made anew (a restored WebGL context) counts from nothing again.
+  std::uint64_t after = looksPainted();
+  mg_web_step(ms, drew, double(after >= painted ? after - painted : after),
+              double(web->clock.nowMs()));
 }
 
 }  // namespace
@@ -126,6 +145,9 @@ int main() {
     web->window->beforeFrame = [] { web->network.poll(); };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     mg::web::preparePage();
+    // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
+    // asks for WebGL: batched, a frame's quads from one atlas page are one draw call.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     std::string error;
     if (!web->window->open(error)) {
       std::cerr << "morrowgate: " << error << "\n";

@@ -37,6 +37,15 @@ IntRect outward(const Rect& r, int margin) {
   return box;
 }
 
+bool solid(const Canvas& c) {
+  for (int y = 0; y < c.height(); ++y) {
+    const std::uint32_t* row = c.row(y);
+    for (int x = 0; x < c.width(); ++x)
+      if ((row[x] >> 24) != 255) return false;
+  }
+  return true;
+}
+
 bool hasOwnLook(const Element& e) {
   for (const Art& art : e.def().art)
     if (!art.hitOnly && art.states.contains(e.state())) return true;
@@ -119,13 +128,19 @@ Viewport fitDesign(int outW, int outH, double designW, double designH) {
   return v;
 }
 
-Compositor::Compositor(SDL_Renderer* target, LogSink* log)
-    : target_(target), log_(log), painter_(log) {
+Compositor::Compositor(SDL_Renderer* target, LogSink* log) : log_(log), painter_(log) {
+  attach(target);
+}
+
+void Compositor::attach(SDL_Renderer* target) {
+  target_ = target;
+  if (!target_) return;
   // A GPU samples turned pictures smoothly for free; SDL's software renderer would turn each
   // one through a filtered copy, several times the cost of the frame, so it samples the nearest
   // pixel (a turned edge shows its steps there, within a pixel of the smooth one).
   SDL_RendererInfo info{};
   smoothTurns_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
+  keepsLayers_ = smoothTurns_ && (info.flags & SDL_RENDERER_TARGETTEXTURE);
 }
 
 Compositor::~Compositor() {
@@ -139,7 +154,9 @@ void Compositor::dropTextures() {
   for (Page& p : pages_)
     if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
+  dropKept();
   drawnValid_ = false;
+  forgetAhead();
 }
 
 std::size_t Compositor::atlasPages() const {
@@ -147,11 +164,14 @@ std::size_t Compositor::atlasPages() const {
       std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.texture; }));
 }
 
-void Compositor::place(Look& look, const Canvas& c) {
-  look.source = {0, 0, c.width(), c.height()};
-  if (c.width() <= kAtlasSide && c.height() <= kAtlasSide) {
+// Puts the look's painted pixels on a texture.
+void Compositor::place(Look& look) {
+  const int pw = look.box.w, ph = look.box.h;
+  const std::uint32_t* pixels = look.pending.data();
+  look.source = {0, 0, pw, ph};
+  if (pw <= kAtlasSide && ph <= kAtlasSide) {
     // A free row on a page of the look's kind, a pixel of clear space on every side.
-    const int w = c.width() + 2, h = c.height() + 2;
+    const int w = pw + 2, h = ph + 2;
     Page* page = nullptr;
     for (Page& p : pages_) {
       if (!p.texture || p.linear != look.turned) continue;
@@ -182,22 +202,27 @@ void Compositor::place(Look& look, const Canvas& c) {
     if (page) {
       look.page = static_cast<int>(page - pages_.data());
       look.texture = page->texture;
-      look.source = {page->x + 1, page->y + 1, c.width(), c.height()};
+      look.source = {page->x + 1, page->y + 1, pw, ph};
       page->x += w;
       page->rowH = std::max(page->rowH, h);
       ++page->live;
       // The picture with its clear border, so a smooth sample at its edge reads nothing else.
       std::vector<std::uint32_t> framed(static_cast<size_t>(w) * h, 0);
-      straightAlpha(c, &framed[static_cast<size_t>(w) + 1], w);
+      for (int y = 0; y < ph; ++y)
+        std::copy_n(pixels + static_cast<ptrdiff_t>(y) * pw, pw,
+                    &framed[static_cast<size_t>(y + 1) * w + 1]);
       SDL_Rect at{look.source.x - 1, look.source.y - 1, w, h};
       SDL_UpdateTexture(look.texture, &at, framed.data(), w * 4);
       return;
     }
   }
   look.page = -1;
-  look.texture = toTexture(target_, c);
-  if (look.texture && look.turned && smoothTurns_)
-    SDL_SetTextureScaleMode(look.texture, SDL_ScaleModeLinear);
+  look.texture =
+      SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pw, ph);
+  if (!look.texture) return;
+  SDL_UpdateTexture(look.texture, nullptr, pixels, pw * 4);
+  SDL_SetTextureBlendMode(look.texture, SDL_BLENDMODE_BLEND);
+  if (look.turned && smoothTurns_) SDL_SetTextureScaleMode(look.texture, SDL_ScaleModeLinear);
 }
 
 void Compositor::release(Look& look) {
@@ -215,6 +240,7 @@ bool Compositor::prepare(const Stage& stage, int w, int h) {
   painter_.nextFrame();
   Viewport v = fitDesign(w, h, stage.width(), stage.height());
   bool resized = v.outW != view_.outW || v.outH != view_.outH;
+  if (resized) forgetAhead();  // looks of another size are no use ahead
   view_ = v;
   quads_.clear();
   Element* root = stage.root();
@@ -268,12 +294,25 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
     painter_.drawElement(e, c, toCanvas, view_.scale);
   else
     painter_.paintLook(e, c, toCanvas);
-  place(look, c);
   ++painted_;
+  look.opaque = solid(c);
+  // Undone to straight alpha here, on whichever thread paints.
+  look.pending.resize(static_cast<size_t>(c.width()) * c.height());
+  straightAlpha(c, look.pending.data(), c.width());
+  ready(look);
+}
+
+// Uploads a look painted but not yet on a texture, once there is a renderer to keep it.
+bool Compositor::ready(Look& look) {
+  if (look.texture) return true;
+  if (look.pending.empty() || !target_) return false;
+  place(look);
+  std::vector<std::uint32_t>().swap(look.pending);
   if (!look.texture) {
     look.empty = true;
     if (log_) log_->line(std::string("cannot keep a picture as a texture: ") + SDL_GetError());
   }
+  return look.texture != nullptr;
 }
 
 // The look under `key`, new ones with their box where `local` puts their ink (not painted).
@@ -290,6 +329,7 @@ Compositor::Look& Compositor::find(const std::string& key, const Element& e, con
     look.box = outward(b, margin);
     look.empty = b.empty();
   }
+  keepAhead(look);
   return look;
 }
 
@@ -335,11 +375,16 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
     if (pfresh) {
       piece.serial = nextSerial_++;
       piece.box = shown;
-      paint(piece, e, translate(-shown.x, -shown.y) * local, group);
     }
+    keepAhead(piece);
+    if (!piece.texture && piece.pending.empty() && !piece.empty && mayPaint(piece))
+      paint(piece, e, translate(-shown.x, -shown.y) * local, group);
+    ready(piece);
     return piece.empty ? nullptr : &piece;
   }
-  if (!look.texture) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+  if (!look.texture && look.pending.empty() && mayPaint(look))
+    paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+  ready(look);
   return look.empty ? nullptr : &look;
 }
 
@@ -353,11 +398,55 @@ Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, boo
   put(key, quantum(sy, 4096));
   appendKey(key, e, group);
   Look& look = find(key, e, local, group, true);
-  if (!look.texture && !look.empty) {
+  if (!look.texture && look.pending.empty() && !look.empty) {
     look.empty = look.box.w > kMaxSide || look.box.h > kMaxSide;
-    if (!look.empty) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+    if (!look.empty && mayPaint(look))
+      paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
   }
+  ready(look);
   return look.empty ? nullptr : &look;
+}
+
+// A look found while painting ahead is kept for the round (it ages only once the view changes).
+void Compositor::keepAhead(Look& look) {
+  if (aheadBudget_ >= 0) look.ahead = aheadRound_;
+}
+
+// A frame paints every look it shows; painting ahead as far as the call's budget goes, and in
+// all no more pixels in a round than the bound.
+bool Compositor::mayPaint(Look& look) {
+  if (aheadBudget_ < 0) return true;
+  const double pixels = double(look.box.w) * look.box.h;
+  if (aheadKept_ + pixels > kAheadScreens * view_.outW * view_.outH) return false;
+  if (aheadBudget_ <= 0) {
+    aheadLeft_ = true;
+    return false;
+  }
+  aheadBudget_ = std::max(0.0, aheadBudget_ - pixels);
+  aheadKept_ += pixels;
+  return true;
+}
+
+bool Compositor::paintAhead(const Stage& stage, int w, int h, double& budgetPixels) {
+  Viewport v = fitDesign(w, h, stage.width(), stage.height());
+  // Looks are painted for the output frames are composed on, not another.
+  if (v.outW != view_.outW || v.outH != view_.outH) return true;
+  Element* root = stage.root();
+  if (!root || !root->visible || view_.area.empty()) return true;
+  std::vector<Quad> frame = std::move(quads_);
+  quads_.clear();
+  aheadBudget_ = std::max(0.0, budgetPixels);
+  aheadLeft_ = false;
+  walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
+  budgetPixels = aheadBudget_;
+  aheadBudget_ = -1;
+  quads_ = std::move(frame);
+  return !aheadLeft_;
+}
+
+void Compositor::forgetAhead() {
+  ++aheadRound_;
+  aheadKept_ = 0;
 }
 
 void Compositor::emit(const Element& e, const Transform& t, double alpha, bool group) {
@@ -400,13 +489,7 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
   quads_.push_back(q);
 }
 
-void Compositor::draw() {
-  // Looks by serial for this frame's quads.
-  std::unordered_map<std::uint64_t, const Look*> bySerial;
-  bySerial.reserve(looks_.size());
-  for (auto& [key, look] : looks_)
-    if (look.texture) bySerial.emplace(look.serial, &look);
-
+void Compositor::drawFrame() {
   // Outside the design area: a dark frame, with a thin warm edge round the picture.
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(target_, 0x14, 0x0e, 0x0a, 255);
@@ -418,15 +501,35 @@ void Compositor::draw() {
     SDL_RenderFillRect(target_, &edge);
   }
   SDL_Rect clip{a.x, a.y, a.w, a.h};
-  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-  SDL_RenderFillRect(target_, &clip);
+  // Under a solid picture that covers the whole area (a room, the sky) the black is never seen:
+  // a GPU without memory to spare (a phone's, Mesa's software one) is spared that layer.
+  auto covers = [&](const Quad& q) {
+    auto it = bySerial_.find(q.look);
+    return it != bySerial_.end() && it->second->opaque && q.alpha == 255 && q.angle == 0 &&
+           !q.flipY && q.x <= a.x && q.y <= a.y && q.x + q.w >= a.x + a.w && q.y + q.h >= a.y + a.h;
+  };
+  if (quads_.empty() || !covers(quads_.front())) {
+    SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+    SDL_RenderFillRect(target_, &clip);
+  }
+}
+
+void Compositor::drawQuads(std::size_t from, std::size_t to) {
+  const IntRect& a = view_.area;
+  SDL_Rect clip{a.x, a.y, a.w, a.h};
   SDL_RenderSetClipRect(target_, &clip);
-  for (const Quad& q : quads_) {
-    auto it = bySerial.find(q.look);
-    if (it == bySerial.end()) continue;
+  for (std::size_t i = from; i < to; ++i) {
+    const Quad& q = quads_[i];
+    auto it = bySerial_.find(q.look);
+    if (it == bySerial_.end()) continue;
     SDL_Texture* tex = it->second->texture;
     const IntRect& s = it->second->source;
     SDL_Rect src{s.x, s.y, s.w, s.h};
+    if (it->second->page < 0) {
+      // A solid picture of its own texture replaces what lies under it: no blending needed.
+      bool replace = it->second->opaque && q.alpha == 255 && q.angle == 0 && !q.flipY;
+      SDL_SetTextureBlendMode(tex, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     SDL_SetTextureAlphaMod(tex, q.alpha);
     SDL_FRect dst{q.x, q.y, q.w, q.h};
     if (q.angle == 0 && !q.flipY) {
@@ -438,6 +541,78 @@ void Compositor::draw() {
     }
   }
   SDL_RenderSetClipRect(target_, nullptr);
+}
+
+void Compositor::dropKept() {
+  if (kept_) SDL_DestroyTexture(kept_);
+  kept_ = nullptr;
+  keptQuads_.clear();
+  settledQuads_ = 0;
+  settledFrames_ = 0;
+}
+
+// How many of this frame's lowest quads the kept picture holds (0: draw them all). The picture
+// is made once the same lowest quads, at least a screen of them, have held for a few frames, so
+// a screen whose every layer moves does not make one each frame.
+std::size_t Compositor::keepLowest() {
+  constexpr int kSettledFrames = 3;
+  if (kept_ && (keptW_ != view_.outW || keptH_ != view_.outH)) dropKept();
+  std::size_t same = 0;
+  if (drawnValid_)
+    while (same < quads_.size() && same < drawn_.size() && quads_[same] == drawn_[same]) ++same;
+  settledFrames_ = same == settledQuads_ ? settledFrames_ + 1 : 1;
+  settledQuads_ = same;
+
+  const bool keptFits = kept_ && keptQuads_.size() <= quads_.size() &&
+                        std::equal(keptQuads_.begin(), keptQuads_.end(), quads_.begin());
+  const std::size_t have = keptFits ? keptQuads_.size() : 0;
+  if (same > have && settledFrames_ >= kSettledFrames) {
+    // A screen's worth of layers where no picture fits; half a screen more over one that does,
+    // so a flake that holds still at the bottom of the snow for a few frames makes none.
+    double cover = 0;
+    for (std::size_t i = have; i < same; ++i) cover += double(quads_[i].w) * quads_[i].h;
+    if (cover >= (have ? 0.5 : 1.0) * view_.area.w * view_.area.h) {
+      if (!kept_ || keptW_ != view_.outW || keptH_ != view_.outH) {
+        if (kept_) SDL_DestroyTexture(kept_);
+        kept_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  view_.outW, view_.outH);
+        keptW_ = view_.outW;
+        keptH_ = view_.outH;
+      }
+      SDL_Texture* shown = SDL_GetRenderTarget(target_);
+      if (kept_ && SDL_SetRenderTarget(target_, kept_) == 0) {
+        drawFrame();
+        drawQuads(0, same);
+        SDL_SetRenderTarget(target_, shown);
+        SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+        keptQuads_.assign(quads_.begin(), quads_.begin() + static_cast<std::ptrdiff_t>(same));
+        return same;
+      }
+      // No render targets after all: every frame draws every layer.
+      SDL_SetRenderTarget(target_, shown);
+      if (kept_) SDL_DestroyTexture(kept_);
+      kept_ = nullptr;
+      keptQuads_.clear();
+      keepsLayers_ = false;
+      return 0;
+    }
+  }
+  return keptFits ? keptQuads_.size() : 0;
+}
+
+void Compositor::draw() {
+  // Looks by serial for this frame's quads.
+  bySerial_.clear();
+  bySerial_.reserve(looks_.size());
+  for (auto& [key, look] : looks_)
+    if (look.texture) bySerial_.emplace(look.serial, &look);
+
+  keptFrom_ = keepsLayers_ ? keepLowest() : 0;
+  if (keptFrom_ > 0)
+    SDL_RenderCopy(target_, kept_, nullptr, nullptr);
+  else
+    drawFrame();
+  drawQuads(keptFrom_, quads_.size());
   drawn_ = quads_;
   drawnValid_ = true;
 }
@@ -445,7 +620,7 @@ void Compositor::draw() {
 void Compositor::sweep() {
   if (frame_ % 60 != 0) return;
   for (auto it = looks_.begin(); it != looks_.end();) {
-    if (frame_ - it->second.used > kKeepFrames) {
+    if (frame_ - it->second.used > kKeepFrames && it->second.ahead != aheadRound_) {
       release(it->second);
       it = looks_.erase(it);
     } else {

@@ -46,6 +46,8 @@ struct Quad {
 class Compositor {
  public:
   // `target` is borrowed and must outlive the compositor; `log` hears of failures once each.
+  // Without a target (null) `prepare` paints looks on the CPU and keeps them until `attach`
+  // gives them a renderer: a frame painted before the window is ready.
   Compositor(SDL_Renderer* target, LogSink* log = nullptr);
   ~Compositor();
   Compositor(const Compositor&) = delete;
@@ -54,6 +56,22 @@ class Compositor {
   // Builds the frame of `stage` for an output of `w` x `h` pixels (painting looks that are
   // new). True when it differs from the frame drawn last, so it needs drawing.
   bool prepare(const Stage& stage, int w, int h);
+  // Paints the looks `stage` would show at an output of `w` x `h` (what the player may see
+  // next) before any frame shows them: new ones up to about `budgetPixels` pixels, taken from
+  // it (the first look of a call whatever its size), so it can run in frames where nothing
+  // else happens. The looks it paints or finds are kept, whether frames use them or not, until
+  // `forgetAhead`; in all it paints no more than kAheadScreens outputs' worth of pixels between
+  // two `forgetAhead`s (36 MB of textures at 1830 x 824), and nothing past that. True once
+  // every look of `stage` is cached or past the bound: nothing left to do for it. An output no
+  // frame has been prepared for paints nothing.
+  bool paintAhead(const Stage& stage, int w, int h, double& budgetPixels);
+  // What was painted ahead ages like any other look from now on (the view changed).
+  void forgetAhead();
+  static constexpr double kAheadScreens = 6;
+  // Gives a compositor made without a target its renderer; the looks it painted are uploaded
+  // as frames use them.
+  void attach(SDL_Renderer* target);
+  SDL_Renderer* target() const { return target_; }
   // Draws the prepared frame on the target (margins, then the quads clipped to the design area);
   // the caller presents it.
   void draw();
@@ -67,6 +85,8 @@ class Compositor {
   std::uint64_t looksPainted() const { return painted_; }
   std::size_t looksCached() const { return looks_.size(); }
   std::size_t atlasPages() const;
+  // How many of the last frame's quads came from the kept picture of its lowest layers.
+  std::size_t quadsKept() const { return keptFrom_; }
   Renderer& painter() { return painter_; }
 
  private:
@@ -78,7 +98,11 @@ class Compositor {
     IntRect box;         // pixels, from the element's whole-pixel origin (or the quad's corner)
     bool empty = false;  // nothing to show at this size
     bool turned = false;
+    bool opaque = false;  // every pixel solid: drawn without blending where it is not faded
     std::uint64_t used = 0;
+    // Painted, not yet on a texture (while there was no target): straight alpha, box-sized.
+    std::vector<std::uint32_t> pending;
+    std::uint64_t ahead = 0;  // kept for what may show next, in that round of painting
   };
   // Small looks share large textures, so a frame of many different small pictures draws from
   // few textures (a renderer switching textures for every quad is slow on GL). Pages fill row
@@ -97,10 +121,17 @@ class Compositor {
   Look* upright(const Element& e, const Transform& t, bool group, std::string& key, Point& origin);
   Look* turned(const Element& e, double sx, double sy, bool group, std::string& key);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
-  void place(Look& look, const Canvas& picture);
+  void place(Look& look);
+  bool ready(Look& look);
+  bool mayPaint(Look& look);
+  void keepAhead(Look& look);
   void release(Look& look);
   void appendKey(std::string& key, const Element& e, bool group) const;
   void sweep();
+  void drawFrame();
+  void drawQuads(std::size_t from, std::size_t to);
+  std::size_t keepLowest();
+  void dropKept();
 
   SDL_Renderer* target_;
   LogSink* log_;
@@ -113,6 +144,24 @@ class Compositor {
   bool smoothTurns_ = false;
   std::uint64_t nextSerial_ = 1, frame_ = 0, painted_ = 0;
   std::string key_;  // reused between looks
+  // Painting ahead: the round (0 none yet), what this call may still paint (negative: a
+  // frame, no limit), the pixels kept for the round, and whether a look was left unpainted.
+  std::uint64_t aheadRound_ = 1;
+  double aheadBudget_ = -1, aheadKept_ = 0;
+  bool aheadLeft_ = false;
+
+  // On a GPU, the lowest quads that stay the same frame after frame (a sky under falling snow,
+  // a room under its clock) are drawn once into a picture of the whole output, and a frame
+  // copies that picture and draws the rest over it: a GPU that paints in software (a phone's
+  // browser without one, SwiftShader) pays for every pixel of every layer.
+  bool keepsLayers_ = false;
+  SDL_Texture* kept_ = nullptr;
+  std::vector<Quad> keptQuads_;
+  int keptW_ = 0, keptH_ = 0;
+  std::size_t keptFrom_ = 0;
+  std::size_t settledQuads_ = 0;  // the lowest quads equal to the last frame's, and for how long
+  int settledFrames_ = 0;
+  std::unordered_map<std::uint64_t, const Look*> bySerial_;  // this frame's looks, while drawing
 };
 
 // A premultiplied canvas as a texture the renderer blends (straight alpha, blend mode on).

@@ -376,10 +376,13 @@ void quietenAlsa() {
 
 }  // namespace
 
-MixerSound::MixerSound(LogSink& log, bool inBackground) : log_(log) {
-  for (const Recipe& r : recipes()) names_.insert(r.name);
-  names_.insert(kLoopName);
+std::set<std::string> soundNames() {
+  std::set<std::string> names{kLoopName};
+  for (const Recipe& r : recipes()) names.insert(r.name);
+  return names;
+}
 
+MixerSound::MixerSound(LogSink& log, bool inBackground) : log_(log), names_(soundNames()) {
   quietenAlsa();
   subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (subsystem_ && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {

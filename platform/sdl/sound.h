@@ -33,6 +33,8 @@ inline constexpr const char* kLoopName = "bgSound";
 std::map<std::string, Pcm> synthesiseEffects(int rate = 44100);
 // The background loop; its end runs on into its start.
 Pcm synthesiseLoop(int rate = 44100);
+// The name of every sound above.
+std::set<std::string> soundNames();
 // Both of the above under their names.
 std::map<std::string, Pcm> synthesiseLibrary(int rate = 44100);
 // A RIFF/WAVE file image of the samples, which SDL2_mixer reads from memory.

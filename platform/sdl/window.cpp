@@ -23,11 +23,26 @@ Point windowToDesign(double wx, double wy, int windowW, int windowH, double desi
 
 GameWindow::GameWindow(Stage& stage, Scheduler& clock, SdlLifecycle& lifecycle, LogSink& log,
                        WindowOptions options)
-    : stage_(stage),
-      clock_(clock),
-      lifecycle_(lifecycle),
-      log_(log),
-      options_(std::move(options)) {}
+    : GameWindow(clock, lifecycle, log, std::move(options)) {
+  stage_ = &stage;
+}
+
+GameWindow::GameWindow(Scheduler& clock, SdlLifecycle& lifecycle, LogSink& log,
+                       WindowOptions options)
+    : clock_(clock), lifecycle_(lifecycle), log_(log), options_(std::move(options)) {}
+
+void GameWindow::adopt(std::unique_ptr<render::Compositor> compositor) {
+  compositor_ = std::move(compositor);
+  dirty_ = true;
+}
+
+void GameWindow::show(Stage& stage) {
+  stage_ = &stage;
+  if (window_) SDL_ShowWindow(window_);
+  // The game's time runs from here, however long the window waited for it.
+  lastCounter_ = SDL_GetPerformanceCounter();
+  dirty_ = mustPresent_ = true;
+}
 
 GameWindow::~GameWindow() {
   compositor_.reset();
@@ -41,7 +56,7 @@ GameWindow::~GameWindow() {
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool GameWindow::open(std::string& error) {
+bool GameWindow::open(std::string& error, bool hidden) {
   // One pointer: the game filters SDL's mouse copies of touches itself, and a mouse should
   // never pose as a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -52,9 +67,10 @@ bool GameWindow::open(std::string& error) {
     return false;
   }
   sdlStarted_ = true;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options_.width, options_.height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(
+      options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+      options_.height,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (hidden ? SDL_WINDOW_HIDDEN : 0));
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -104,7 +120,7 @@ Point GameWindow::design(double wx, double wy) const {
   if (window_) SDL_GetWindowSize(window_, &w, &h);
   outputSize(window_ ? sdlRenderer_ : nullptr, w, h, ow, oh);
   if (w <= 0 || h <= 0) return {0, 0};
-  return windowToDesign(wx * ow / w, wy * oh / h, ow, oh, stage_.width(), stage_.height());
+  return windowToDesign(wx * ow / w, wy * oh / h, ow, oh, stage_->width(), stage_->height());
 }
 
 Point GameWindow::fingerToDesign(double fx, double fy) const {
@@ -115,22 +131,22 @@ Point GameWindow::fingerToDesign(double fx, double fy) const {
 
 void GameWindow::pointerDown(Point p) {
   // A press in the frame round the design area reaches nothing, not even what is parked there.
-  pointerInArea_ = p.x >= 0 && p.y >= 0 && p.x <= stage_.width() && p.y <= stage_.height();
+  pointerInArea_ = p.x >= 0 && p.y >= 0 && p.x <= stage_->width() && p.y <= stage_->height();
   if (!pointerInArea_) return;
   pointer_ = p;
-  stage_.pointerDown(p);
+  stage_->pointerDown(p);
   dirty_ = true;
   rippleAt_ = p;
   rippleStartUs_ = clock_.nowUs();
 }
 
 Point GameWindow::clamped(Point p) const {
-  return {std::clamp(p.x, 0.0, stage_.width()), std::clamp(p.y, 0.0, stage_.height())};
+  return {std::clamp(p.x, 0.0, stage_->width()), std::clamp(p.y, 0.0, stage_->height())};
 }
 
 void GameWindow::pointerMove(Point p) {
   pointer_ = clamped(p);
-  stage_.pointerMove(pointer_);
+  stage_->pointerMove(pointer_);
   dirty_ = true;
 }
 
@@ -138,7 +154,7 @@ void GameWindow::pointerUp(Point p) {
   if (!pointerInArea_) return;
   pointerInArea_ = false;
   pointer_ = clamped(p);
-  stage_.pointerUp(pointer_);
+  stage_->pointerUp(pointer_);
   dirty_ = true;
 }
 
@@ -201,8 +217,11 @@ void GameWindow::handle(const SDL_Event& ev) {
           if (started_) lifecycle_.activate();
           dirty_ = mustPresent_ = true;
           break;
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          aheadDone_ = false;
+          dirty_ = mustPresent_ = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
           dirty_ = mustPresent_ = true;
           break;
@@ -214,6 +233,7 @@ void GameWindow::handle(const SDL_Event& ev) {
     case SDL_RENDER_DEVICE_RESET:
       // The renderer lost its textures (a reset GPU, a lost WebGL context): paint them again.
       if (compositor_) compositor_->dropTextures();
+      aheadDone_ = false;
       if (ring_) SDL_DestroyTexture(ring_);
       if (previous_) SDL_DestroyTexture(previous_);
       ring_ = previous_ = nullptr;
@@ -253,18 +273,24 @@ bool GameWindow::frame() {
   std::int64_t elapsedUs = static_cast<std::int64_t>(double(now - lastCounter_) * 1e6 /
                                                      double(SDL_GetPerformanceFrequency()));
   lastCounter_ = now;
-  bool moving = stage_.busy();
+  bool moving = stage_->busy();
   std::int64_t due = clock_.nextTimerUs();
   clock_.advanceUs(std::clamp<std::int64_t>(elapsedUs, 0, kLongestStepUs));
   bool timersRan = due >= 0 && due <= clock_.nowUs();
-  if (dirty_ || moving || timersRan || stage_.busy() || presenting()) draw();
+  if (dirty_ || moving || timersRan || stage_->busy() || presenting())
+    draw();
+  else
+    paintAhead();
   updateCursor();
   return !lifecycle_.quitRequested();
 }
 
 int GameWindow::waitMs() const {
   if (dirty_) return 0;
-  if (stage_.busy() || presenting()) {
+  // More to paint ahead: the next frame comes at once, unless something moves (then it is due
+  // at the next display tick anyway).
+  if (ahead && !aheadDone_ && !stage_->busy() && !presenting()) return 0;
+  if (stage_->busy() || presenting()) {
     // The next display tick.
     std::int64_t tickUs = 1'000'000 / std::max(1, clock_.frameRate());
     std::int64_t into = clock_.nowUs() % tickUs;
@@ -291,6 +317,7 @@ bool GameWindow::ensureTarget() {
     if (!sdlRenderer_) return false;
   }
   if (!compositor_) compositor_ = std::make_unique<render::Compositor>(sdlRenderer_, &log_);
+  if (!compositor_->target()) compositor_->attach(sdlRenderer_);
   return true;
 }
 
@@ -370,11 +397,15 @@ void GameWindow::draw() {
   if (w <= 0 || h <= 0) return;
   if (viewKey) {
     std::string view = viewKey();
-    if (viewKnown_ && view != view_) startFade();
+    if (viewKnown_ && view != view_) {
+      startFade();
+      compositor_->forgetAhead();
+      aheadDone_ = false;
+    }
     view_ = std::move(view);
     viewKnown_ = true;
   }
-  bool changed = compositor_->prepare(stage_, w, h);
+  bool changed = compositor_->prepare(*stage_, w, h);
   // A frame equal to the one on screen is not drawn again.
   if (!changed && !mustPresent_ && !presenting()) return;
   mustPresent_ = false;
@@ -389,7 +420,7 @@ render::Canvas GameWindow::capture() {
   int w = 0, h = 0;
   outputSize(sdlRenderer_, options_.width, options_.height, w, h);
   render::Canvas out(w, h);
-  compositor_->prepare(stage_, w, h);
+  compositor_->prepare(*stage_, w, h);
   compositor_->draw();
   drawPresentation();
   SDL_RenderFlush(sdlRenderer_);
@@ -402,8 +433,20 @@ render::Canvas GameWindow::capture() {
   return out;
 }
 
+void GameWindow::paintAhead() {
+  if (!ahead || aheadDone_ || !compositor_ || !compositor_->target()) return;
+  int w = 0, h = 0;
+  outputSize(sdlRenderer_, options_.width, options_.height, w, h);
+  // About a quarter of a screen of new pixels a frame (one look at least: a room's walls are
+  // one picture), so input keeps its turn between steps.
+  double budget = double(w) * h / 4;
+  for (const Stage* next : ahead())
+    if (!compositor_->paintAhead(*next, w, h, budget)) return;
+  aheadDone_ = true;
+}
+
 void GameWindow::updateCursor() {
-  bool hand = stage_.handCursorAt(pointer_);
+  bool hand = stage_->handCursorAt(pointer_);
   if (hand == hand_) return;
   hand_ = hand;
   SDL_Cursor* c = hand ? handCursor_ : arrow_;

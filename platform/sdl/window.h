@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/render/compositor.h"
 #include "platform/sdl/device.h"
@@ -46,12 +47,19 @@ class GameWindow {
  public:
   GameWindow(Stage& stage, Scheduler& clock, SdlLifecycle& lifecycle, LogSink& log,
              WindowOptions options = {});
+  // A window whose stage comes later (`show`): it can open while the content still loads.
+  GameWindow(Scheduler& clock, SdlLifecycle& lifecycle, LogSink& log, WindowOptions options = {});
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // Starts SDL video and shows the window; false with a message when there is no display.
-  bool open(std::string& error);
+  // Starts SDL video and shows the window (`hidden`: opens it unseen, for `show` to bring up);
+  // false with a message when there is no display.
+  bool open(std::string& error, bool hidden = false);
+  // Puts `stage` in the window and shows it; the loop needs a stage before its first frame.
+  void show(Stage& stage);
+  // Composes with `compositor`, made without a target (its looks painted ahead, elsewhere).
+  void adopt(std::unique_ptr<render::Compositor> compositor);
   // One step of the loop; false once the game has ended.
   bool frame();
   // frame() until the game ends (or `more` says stop), waiting for input while nothing moves.
@@ -64,6 +72,11 @@ class GameWindow {
   // Names the view on screen (room and open close-ups); a change cross-fades from the last
   // picture. Unset, views change as cuts.
   std::function<std::string()> viewKey;
+  // What the player may see next (the neighbouring rooms): painted into the cache, a little in
+  // each frame where nothing moves or is due, from the first such frame after the view changes.
+  std::function<std::vector<const Stage*>()> ahead;
+  // Whether everything `ahead` names is painted for the view on screen.
+  bool aheadDone() const { return aheadDone_; }
 
   // Applies one event; the loop feeds what SDL queues, tests feed their own.
   void handle(const SDL_Event& ev);
@@ -92,9 +105,10 @@ class GameWindow {
   void drawPresentation();
   void startFade();
   void updateCursor();
+  void paintAhead();
   void leave();
 
-  Stage& stage_;
+  Stage* stage_ = nullptr;
   Scheduler& clock_;
   SdlLifecycle& lifecycle_;
   LogSink& log_;
@@ -117,6 +131,7 @@ class GameWindow {
   bool viewKnown_ = false;
 
   bool started_ = false;  // the first frame has announced the activation
+  bool aheadDone_ = false;
   bool dirty_ = true;
   bool mustPresent_ = true;     // the window needs its picture again (shown, exposed, resized)
   bool pointerInArea_ = false;  // the press began inside the design area

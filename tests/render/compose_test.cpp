@@ -184,5 +184,106 @@ TEST_F(ComposeTest, TurnedAndFlippedLooksLandWhereThePainterPutsThem) {
   EXPECT_EQ(composed.color(195, 270).g, 0);    // its red end
 }
 
+// The first frame is painted before the window has a renderer (while it opens): the looks wait
+// on the CPU and are uploaded when a target is attached, and the frame is the one composed
+// with a target from the start, small atlas looks, a large one of its own and a turned one.
+TEST_F(ComposeTest, LooksPaintedBeforeThereIsATargetShowTheSameFrameOnceAttached) {
+  load(R"({ "classes": {
+    "Root": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#304050" } ],
+              "children": [
+                { "name": "small", "class": "Bar", "x": 100, "y": 100 },
+                { "name": "turned", "class": "Bar", "x": 300, "y": 200, "rotation": 30 },
+                { "name": "faded", "class": "Bar", "x": 500, "y": 300, "alpha": 0.5 } ] },
+    "Bar": { "art": [
+      { "shape": "rect", "x": 0, "y": 0, "w": 80, "h": 20, "fill": "#ffffff" },
+      { "shape": "rect", "x": 60, "y": 0, "w": 20, "h": 10, "fill": "#ff0000" } ] }
+  } })");
+  root("Root");
+  Compositor ahead(nullptr);
+  EXPECT_TRUE(ahead.prepare(*stage, 800, 480));
+  const std::uint64_t painted = ahead.looksPainted();
+  EXPECT_EQ(painted, 3u);  // the wall, the upright bar (twice over), the turned bar
+  open(800, 480);
+  ahead.attach(target);
+  ahead.prepare(*stage, 800, 480);
+  EXPECT_EQ(ahead.looksPainted(), painted);  // uploaded, not painted again
+  ahead.draw();
+  SDL_RenderPresent(target);
+  Canvas attached(800, 480);
+  for (int y = 0; y < 480; ++y)
+    std::copy_n(static_cast<const std::uint32_t*>(screen->pixels) + y * screen->pitch / 4, 800,
+                attached.row(y));
+  Difference d = compare(composeOffscreen(*stage, 800, 480), attached);
+  EXPECT_EQ(d.mean, 0);
+}
+
+// Painting ahead: a room the player may enter next is painted a budget at a time (one look at
+// least per call), its looks survive the frames that do not show them until the view changes,
+// its first showing paints nothing, and the bound stops painting ahead for good.
+TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
+  load(R"({ "classes": {
+    "Root": { "states": 2, "children": [
+      { "name": "hall", "class": "Wall", "states": 1 },
+      { "name": "study", "class": "Study", "states": 2 } ] },
+    "Wall": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#405060" } ] },
+    "Study": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#604030" } ],
+               "children": [ { "name": "a", "class": "Chair", "x": 100, "y": 300 },
+                             { "name": "b", "class": "Chair", "x": 300.5, "y": 300 },
+                             { "name": "c", "class": "Chair", "x": 500.25, "y": 300 } ] },
+    "Chair": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 40, "h": 60, "fill": "#c0a070" } ] }
+  } })");
+  root("Root");
+  BehaviourRegistry none;
+  Stage next(library, none, clock, services, 800, 480);  // the study, as it will show
+  std::shared_ptr<Element> nextRoot = next.create("Root");
+  nextRoot->gotoAndStop(2);
+  next.setRoot(nextRoot);
+
+  open(800, 480);
+  Compositor c(target);
+  c.prepare(*stage, 800, 480);
+  c.draw();
+  ASSERT_EQ(c.looksPainted(), 1u);
+
+  // A budget of 100 pixels: one look a call, so four calls for the wall and three chairs.
+  int calls = 0;
+  for (bool done = false; !done && calls < 10; ++calls) {
+    double budget = 100;
+    done = c.paintAhead(next, 800, 480, budget);
+    EXPECT_EQ(c.looksPainted(), 2u + calls) << "call " << calls + 1;
+  }
+  EXPECT_EQ(calls, 4);
+  // The hall's frames go on (with the sweep) long past a look's usual life.
+  for (int i = 0; i < 700; ++i) c.prepare(*stage, 800, 480);
+  stage->root()->gotoAndStop(2);
+  EXPECT_TRUE(c.prepare(*stage, 800, 480));
+  EXPECT_EQ(c.looksPainted(), 5u);  // the study's first showing paints nothing
+  c.draw();
+
+  // Forgotten, they age as any look does; then the bound (six screens of pixels painted ahead)
+  // stops painting ahead: walls a little wider each, each a look of its own.
+  c.forgetAhead();
+  stage->root()->gotoAndStop(1);
+  for (int i = 0; i < 700; ++i) c.prepare(*stage, 800, 480);
+  double budget = 1e9;
+  EXPECT_TRUE(c.paintAhead(next, 800, 480, budget));
+  EXPECT_EQ(c.looksPainted(), 9u);  // the study's four again
+  std::vector<std::unique_ptr<Stage>> rooms;
+  for (int i = 0; i < 8; ++i) {
+    auto& room =
+        rooms.emplace_back(std::make_unique<Stage>(library, none, clock, services, 800, 480));
+    std::shared_ptr<Element> r = room->create("Wall");
+    r->scaleX = 1 + 0.01 * i;
+    room->setRoot(r);
+    c.paintAhead(*room, 800, 480, budget);
+  }
+  // The study (a screen and three chairs) and four walls fit in six screens; a fifth would not.
+  EXPECT_EQ(c.looksPainted(), 13u);
+  // A new round paints ahead again.
+  c.forgetAhead();
+  EXPECT_TRUE(c.paintAhead(*rooms.back(), 800, 480, budget));
+  EXPECT_EQ(c.looksPainted(), 14u);
+}
+
 }  // namespace
 }  // namespace mg::render

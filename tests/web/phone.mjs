@@ -11,6 +11,7 @@ import { rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { serve } from '../../platform/web/serve.mjs';
+import { perf } from './perf.mjs';
 
 const [siteDir, outDir] = process.argv.slice(2, 4).map((p) => resolve(p));
 const rounds = Number(process.argv[4] || 20);
@@ -394,11 +395,13 @@ async function playing() {
   check(screenDistance(next, study) > 10, `and the game plays on: the Right arrow leads out of the study (the screen changed by ${screenDistance(next, study).toFixed(1)})`);
 
   // Offline: the notice, OK, a clean closed screen whose Reload brings the game back.
+  // The notice's OK button covers a spot of the room: its face is told from the room behind it,
+  // not from a colour of its art.
+  const roomBehindOk = await colour(p, spots.okFace);
   await p.context.setOffline(true);
   await waitGame(p, 3000);
   const okFace = await colour(p, spots.okFace);
-  const playFace = [232, 179, 90];
-  check(distance(okFace, playFace) < 60, `offline, the game shows its notice (OK ${okFace})`);
+  check(distance(okFace, roomBehindOk) > 60, `offline, the game shows its notice (OK ${okFace}, the room there ${roomBehindOk})`);
   await page.screenshot({ path: join(outDir, 'offline.png') });
   const savesBefore = await page.evaluate(() => Module.mgSaves || 0);
   await tap(p, spots.ok);
@@ -417,7 +420,7 @@ async function playing() {
   check(!(await shown(p, 'closed')), 'Reload, offline, reaches the game again (from the worker\'s copy)');
   await waitGame(p, 3000);
   const again = await colour(p, spots.okFace);
-  check(distance(again, playFace) < 60, `and the game gives its offline notice (OK ${again})`);
+  check(distance(again, okFace) < 30, `and the game gives its offline notice (OK ${again})`);
   await page.screenshot({ path: join(outDir, 'offline-reload.png') });
   await p.context.setOffline(false);
   await page.reload();
@@ -535,7 +538,8 @@ async function durability() {
 }
 
 const only = process.env.MORROWGATE_WEB_ONLY;
-const parts = { shapes: shapes_, safeArea, wire, slowLine, playing, damaged, durability };
+const parts = { shapes: shapes_, safeArea, wire, slowLine, playing, damaged, durability,
+  perf: () => perf({ chromium, launch, url, shape: shapes[0], toTitle, tap, waitGame, figure, spots }) };
 try {
   for (const [name, part] of Object.entries(parts)) {
     if (only && !only.split(',').includes(name)) continue;

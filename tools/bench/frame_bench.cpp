@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/ahead.h"
 #include "platform/headless/headless.h"
 #include "platform/render/compositor.h"
 #include "platform/render/renderer.h"
@@ -249,6 +250,51 @@ void firstShowing(benchmark::State& state) {
   }
 }
 BENCHMARK(firstShowing)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A room change at a phone's canvas size: the frame that first shows the study after the hall,
+// on a compositor that has shown the hall, without painting ahead (every look of the study
+// painted in that frame) and after painting the neighbouring rooms ahead as the window does in
+// idle frames (app/ahead.h). Args: driver, ahead (0 or 1).
+void roomChange(benchmark::State& state) {
+  const bool gl = state.range(0) == kGl, ahead = state.range(1) != 0;
+  state.SetLabel(ahead ? "painted ahead" : "painted in the frame");
+  Screens screens;
+  if (!screens.session || !screens.reach(1)) return state.SkipWithError(screens.error.c_str());
+  mg::bench::Target target(gl, ScreenRun::w, ScreenRun::h);
+  if (!target.renderer) return state.SkipWithError(target.error.c_str());
+  mg::app::RoomsAhead rooms(screens.library);
+  mg::Stage& stage = screens.session->stage();
+  std::uint64_t paintedInFrame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mg::render::Compositor c(target.renderer, &screens.session->log());
+    c.prepare(stage, ScreenRun::w, ScreenRun::h);
+    c.draw();
+    target.finish();
+    if (ahead) {
+      double budget = 1e12;
+      for (const mg::Stage* next : rooms.from(stage.root()))
+        c.paintAhead(*next, ScreenRun::w, ScreenRun::h, budget);
+    }
+    if (!screens.run("tap Ads.Right_btn\n")) return state.SkipWithError(screens.error.c_str());
+    const std::uint64_t before = c.looksPainted();
+    state.ResumeTiming();
+    c.prepare(stage, ScreenRun::w, ScreenRun::h);
+    c.draw();
+    target.finish();
+    state.PauseTiming();
+    paintedInFrame += c.looksPainted() - before;
+    if (!screens.run("wait 300\ntap Ads.Left_btn\nwait 300\n"))
+      return state.SkipWithError(screens.error.c_str());
+    state.ResumeTiming();
+  }
+  state.counters["painted in the frame"] =
+      static_cast<double>(paintedInFrame) / static_cast<double>(state.iterations());
+}
+BENCHMARK(roomChange)
+    ->ArgsProduct({{kSoftware, kGl}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // The same room with ten glowing elements (a tap sequence lit up), at the window size.
 void paintWithGlow(benchmark::State& state) {

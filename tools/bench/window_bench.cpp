@@ -6,7 +6,8 @@
 //   window_bench title SECONDS       the title screen with its snow at 60 frames a second
 //   window_bench bare-title SECONDS  a bare loop blitting as many sprites of the same sizes at
 //                                    60 frames a second
-//       (each prints the CPU it used per second of the title, and the frames it drew)
+//       (each prints the CPU it used per second of the title, the frames it drew, and the CPU
+//       a frame: the figure to compare where a renderer cannot keep up 60 frames a second)
 //
 // The window is 1280 x 768 on whatever display SDL finds (SDL_VIDEODRIVER, SDL_RENDER_DRIVER).
 
@@ -44,33 +45,35 @@ int usage() {
 }
 
 int game(bool firstFrameOnly, double seconds) {
-  mg::Library library;
-  mg::LoadResult r = mg::loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
-  if (!r.ok) {
-    std::fprintf(stderr, "%s\n", r.error.c_str());
-    return 3;
-  }
   mg::app::DesktopOptions o;
+  o.contentDir = MORROWGATE_CONTENT_DIR "/library";
   o.storeDir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                "/morrowgate-window-bench";
   double cpuAtTitle = -1;
-  std::uint64_t framesAtTitle = 0, framesAtEnd = 0;
+  std::uint64_t framesAtTitle = 0, framesAtEnd = 0, paintedAtTitle = 0, paintedAtEnd = 0;
   std::string renderer;
   o.keepRunning = [&](const mg::sdl::GameWindow& w, double nowMs) {
     if (firstFrameOnly) return w.framesDrawn() == 0;
     if (cpuAtTitle < 0 && nowMs >= kTitleAtMs) {
       cpuAtTitle = cpuSeconds();
       framesAtTitle = w.framesDrawn();
+      paintedAtTitle = w.compositor() ? w.compositor()->looksPainted() : 0;
       renderer = w.rendererName();
     }
     framesAtEnd = w.framesDrawn();
+    paintedAtEnd = w.compositor() ? w.compositor()->looksPainted() : 0;
     return nowMs < kTitleAtMs + seconds * 1000;
   };
-  int status = mg::app::runDesktop(o, library, mg::Settings{});
-  if (!firstFrameOnly && cpuAtTitle >= 0)
-    std::printf("game title on %s: %.1f %% of a core, %.1f frames a second\n", renderer.c_str(),
-                100 * (cpuSeconds() - cpuAtTitle) / seconds,
-                double(framesAtEnd - framesAtTitle) / seconds);
+  int status = mg::app::runDesktop(o, mg::Settings{});
+  if (!firstFrameOnly && cpuAtTitle >= 0) {
+    double cpu = cpuSeconds() - cpuAtTitle, frames = double(framesAtEnd - framesAtTitle);
+    std::printf(
+        "game title on %s: %.1f %% of a core, %.1f frames a second, %.2f ms of CPU a "
+        "frame, %.2f looks painted a frame\n",
+        renderer.c_str(), 100 * cpu / seconds, frames / seconds,
+        frames > 0 ? 1000 * cpu / frames : 0.0,
+        frames > 0 ? double(paintedAtEnd - paintedAtTitle) / frames : 0.0);
+  }
   return status;
 }
 
@@ -135,8 +138,12 @@ int bareTitle(double seconds) {
       std::uint64_t after = SDL_GetPerformanceCounter();
       if (next > after) SDL_Delay(static_cast<Uint32>((next - after) * 1000 / hz));
     }
-    std::printf("bare title (%zu sprites) on %s: %.1f %% of a core, %.1f frames a second\n",
-                blits.size(), info.name, 100 * (cpuSeconds() - cpu) / seconds, frames / seconds);
+    cpu = cpuSeconds() - cpu;
+    std::printf(
+        "bare title (%zu sprites) on %s: %.1f %% of a core, %.1f frames a second, %.2f ms "
+        "of CPU a frame\n",
+        blits.size(), info.name, 100 * cpu / seconds, frames / seconds,
+        frames > 0 ? 1000 * cpu / frames : 0.0);
   }
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);

@@ -1,0 +1,142 @@
+// Frames on a mid-range phone: the phone shape with the CPU slowed 4x (CDP), measured from the
+// page's animation frames and the game's own cost of each step (`Module.mgSteps`, app/web.cpp).
+// Figures only, never judged: a shared machine's timings are not a phone's.
+//   the title with snow: frames a second and the 95th percentile frame over 5 s
+//   an idle room: the frames whose clock digits changed (the only looks painted there)
+//   a room change: its worst frame and the frames it spans
+// A phone composes the page on its GPU; here Chromium's SwiftShader stands in for one. With
+// --disable-gpu (the rest of the browser test) Chromium instead reads every WebGL frame back
+// and composes it on the CPU, which no phone does: the title is measured that way too. Beside
+// each, a bare page that only clears a WebGL canvas of the same size, in the same browser.
+import { loadavg } from 'node:os';
+
+const seconds = 5;
+const composers = {
+  'GPU compositing on SwiftShader': ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--ignore-gpu-blocklist'],
+  'software compositing (--disable-gpu)': ['--disable-gpu'],
+};
+
+// Animation-frame times and the game's steps from now until `stop`.
+const record = (page) => page.evaluate(() => {
+  if (window.Module) Module.mgSteps = [];
+  window.mgPerf = { stamps: [], on: true };
+  const tick = (t) => {
+    window.mgPerf.stamps.push(t);
+    if (window.mgPerf.on) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+});
+const stop = (page) => page.evaluate(() => {
+  window.mgPerf.on = false;
+  const out = { stamps: window.mgPerf.stamps, steps: window.Module ? Module.mgSteps : [] };
+  if (window.Module) Module.mgSteps = null;
+  return out;
+});
+const wall = (page, ms) => page.waitForTimeout(ms);
+
+function percentile(values, p) {
+  if (!values.length) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+}
+const gaps = (stamps) => stamps.slice(1).map((t, i) => t - stamps[i]);
+const fps = (stamps) => (1000 * (stamps.length - 1)) / (stamps.at(-1) - stamps[0]);
+const ms = (v) => `${v.toFixed(1)} ms`;
+const worst = (values) => (values.length ? Math.max(...values) : NaN);
+// Steps are [ms, drew, looks painted, game ms].
+const drawnCosts = (steps) => steps.filter((s) => s[1]).map((s) => s[0]);
+const frames = (stamps) => {
+  const g = gaps(stamps);
+  return `${fps(stamps).toFixed(1)} frames a second, p95 frame ${ms(percentile(g, 95))}, worst ${ms(worst(g))}`;
+};
+
+// A page that only clears a WebGL canvas of the phone's size every animation frame.
+async function bare(context) {
+  const page = await context.newPage();
+  await page.setContent('<body style="margin:0"><canvas style="width:100vw;height:100vh"></canvas></body>');
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await page.evaluate(() => {
+    const c = document.querySelector('canvas');
+    c.width = innerWidth * devicePixelRatio;
+    c.height = innerHeight * devicePixelRatio;
+    const gl = c.getContext('webgl');
+    let n = 0;
+    const paint = () => {
+      gl.clearColor((n++ & 1) * 0.2, 0.1, 0.1, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      requestAnimationFrame(paint);
+    };
+    requestAnimationFrame(paint);
+  });
+  await wall(page, 500);
+  await record(page);
+  await wall(page, 3000);
+  const { stamps } = await stop(page);
+  await page.close();
+  return frames(stamps);
+}
+
+export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGame, figure, spots }) {
+  for (const [composer, args] of Object.entries(composers)) {
+    const browser = await chromium.launch({
+      ...launch, args: [...launch.args.filter((a) => a !== '--disable-gpu'), ...args],
+    });
+    try {
+      const context = await browser.newContext({
+        viewport: { width: shape.width, height: shape.height }, deviceScaleFactor: shape.density,
+        isMobile: true, hasTouch: true,
+      });
+      await context.route((u) => u.hostname !== '127.0.0.1', (route) => route.abort());
+      const where = `${shape.width}x${shape.height} CSS at ${shape.density}x, CPU 4x slower, ${composer}`;
+      figure(`bare WebGL page (${where}, load ${loadavg()[0].toFixed(0)}): ${await bare(context)}`);
+
+      const p = { shape, page: await context.newPage() };
+      const { page } = p;
+      await page.goto(url);
+      await toTitle(p);
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      // The title: snow falls over it, so every frame is drawn.
+      await wall(page, 1000);
+      await record(page);
+      await wall(page, seconds * 1000);
+      const title = await stop(page);
+      const cost = drawnCosts(title.steps);
+      figure(`title with snow (${where}, load ${loadavg()[0].toFixed(0)}): ${frames(title.stamps)}; ` +
+        `the game's own frame median ${ms(percentile(cost, 50))}, p95 ${ms(percentile(cost, 95))}`);
+      if (composer !== Object.keys(composers)[0]) continue;
+
+      // Into the hall, unthrottled, so its pictures are painted before the clock is watched.
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      await tap(p, spots.play);
+      await waitGame(p, 1000);
+      await tap(p, spots.next);
+      await waitGame(p, 3000);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      await wall(page, 1000);
+      await record(page);
+      await wall(page, seconds * 1000);
+      const idle = await stop(page);
+      const ticks = idle.steps.filter((s) => s[2] > 0).map((s) => s[0]);
+      const others = idle.steps.filter((s) => s[1] && !(s[2] > 0)).length;
+      figure(`the hall's clock tick (${where}): ${ticks.length} frames painted new digits in ` +
+        `${seconds} s, median ${ms(percentile(ticks, 50))}, worst ${ms(worst(ticks))}; ` +
+        `${others} other frames drawn, ${idle.steps.length - ticks.length - others} steps drew nothing`);
+
+      // A room change: the study's pictures are painted for the first time.
+      await record(page);
+      await tap(p, spots.left);
+      await waitGame(p, 1500);
+      const change = await stop(page);
+      const painting = change.steps.filter((s) => s[2] > 0);
+      figure(`a room change, hall to study (${where}): worst frame ${ms(worst(change.steps.map((s) => s[0])))}, ` +
+        `${painting.length} frames painted ${painting.reduce((n, s) => n + s[2], 0)} looks in ` +
+        `${ms(painting.reduce((n, s) => n + s[0], 0))}, ${change.steps.filter((s) => s[0] > 16).length} ` +
+        `frames over 16 ms; longest gap between animation frames ${ms(worst(gaps(change.stamps)))}`);
+    } finally {
+      await browser.close();
+    }
+  }
+}
