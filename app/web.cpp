@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/ahead.h"
 #include "app/view.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
@@ -49,6 +50,7 @@ struct WebGame {
   mg::Services services;
   std::unique_ptr<mg::game::Game> game;
   std::unique_ptr<mg::sdl::GameWindow> window;
+  std::unique_ptr<mg::app::RoomsAhead> rooms;
   bool watching = false;
 };
 
@@ -144,6 +146,10 @@ int main() {
                                                         web->lifecycle, web->log, wo);
     web->window->beforeFrame = [] { web->network.poll(); };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
+    // The rooms a player can walk to next are painted in frames where nothing moves, so walking
+    // into one paints little: a slow phone would freeze for the pictures of a whole room.
+    web->rooms = std::make_unique<mg::app::RoomsAhead>(web->library);
+    web->window->ahead = [] { return web->rooms->from(web->game->ads()); };
     mg::web::preparePage();
     // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
     // asks for WebGL: batched, a frame's quads from one atlas page are one draw call.

@@ -75,7 +75,7 @@ cmake_lib() {
   local name=$1 dir=$2 started=$SECONDS
   shift 2
   echo "-- building $name"
-  emcmake cmake -S "$dir" -B "$cache/stack/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$dir" -B "$cache/stack/$name" -G Ninja \
     -DCMAKE_INSTALL_PREFIX="$sysroot" -DCMAKE_PREFIX_PATH="$sysroot" \
     -DCMAKE_FIND_ROOT_PATH="$sysroot" -DBUILD_SHARED_LIBS=OFF "$@" >"$cache/stack/$name.log" 2>&1 ||
     { tail -30 "$cache/stack/$name.log"; exit 1; }
@@ -95,21 +95,39 @@ build_stack() {
   for n in "${names[@]}"; do [ -n "$(source_dir "$n")" ] || need+=("$n"); done
   ((${#need[@]} == 0)) || fetch_sources "${need[@]}"
 
-  cmake_lib SDL2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_THREADS=OFF
-  cmake_lib freetype "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+  # Small over fast (the page's download is its slowest part), but fast where pictures and
+  # letters are drawn (SDL2_image's SVG rasteriser, FreeType). What the game never calls is not
+  # built: no joystick, haptics, sensors or power in SDL, FreeType's TrueType driver alone, SVG
+  # and PNG pictures only, WAV sounds only.
+  local small=(-DCMAKE_BUILD_TYPE=MinSizeRel)
+  local fast=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
+  cmake_lib SDL2 "$(source_dir libsdl2)" "${small[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+    -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
+    -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
+  # FreeType's own build has no switch for its modules: a copy of its source with our list.
+  local ft=$cache/stack/freetype-src
+  cp -a "$(source_dir freetype)" "$ft"
+  cat >"$ft/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+  cmake_lib freetype "$ft" "${fast[@]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  cmake_lib SDL2_ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
-    -DSDL2TTF_HARFBUZZ=OFF
+  cmake_lib SDL2_ttf "$(source_dir libsdl2-ttf)" "${small[@]}" -DSDL2TTF_SAMPLES=OFF \
+    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
   # Pictures through the built-in stb decoder; PNG screenshots through the built-in writer.
-  cmake_lib SDL2_image "$(source_dir libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF \
+  cmake_lib SDL2_image "$(source_dir libsdl2-image)" "${fast[@]}" -DSDL2IMAGE_SAMPLES=OFF \
     -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
-  # The game plays WAV made at start-up; OGG through stb_vorbis, nothing else.
-  cmake_lib SDL2_mixer "$(source_dir libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF \
-    -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=STB \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+    -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF \
+    -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF \
+    -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+  # The game plays WAV it makes at start-up, nothing else.
+  cmake_lib SDL2_mixer "$(source_dir libsdl2-mixer)" "${small[@]}" -DSDL2MIXER_SAMPLES=OFF \
+    -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_MP3=OFF
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF
   # nlohmann/json is header-only: the wasm build reads Debian's copy from the sysroot.
   ln -sfn /usr/include/nlohmann "$sysroot/include/nlohmann"
   echo "$recipe" >"$sysroot/.complete"
@@ -126,15 +144,19 @@ flock -u 9
 
 # --- the game --------------------------------------------------------------------------------
 started=$SECONDS
-# The page carries DejaVu Sans with the Latin letters, punctuation, arrows and signs
-# only: a third of the full fonts' bytes, the biggest part of the download after the code.
+# The page carries DejaVu Sans cut down to the letters the game draws (platform/web/letters.py)
+# and to what SDL_ttf reads (no layout tables: it shapes no text): the fonts were most of the
+# page's data.
 fonts=$web/fonts
 mkdir -p "$fonts"
+/usr/bin/python3 platform/web/letters.py "$root" >"$fonts/letters.new"
+if cmp -s "$fonts/letters.new" "$fonts/letters.txt"; then rm "$fonts/letters.new"; else mv "$fonts/letters.new" "$fonts/letters.txt"; fi
 for f in DejaVuSans DejaVuSans-Bold; do
-  if [ ! "$fonts/$f.ttf" -nt "/usr/share/fonts/truetype/dejavu/$f.ttf" ]; then
+  if [ ! "$fonts/$f.ttf" -nt "$fonts/letters.txt" ] ||
+    [ ! "$fonts/$f.ttf" -nt "/usr/share/fonts/truetype/dejavu/$f.ttf" ]; then
     /usr/bin/python3 -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$f.ttf" \
-      --unicodes="U+0020-007E,U+00A0-024F,U+0300-036F,U+2000-206F,U+20A0-20CF,U+2100-215F,U+2190-21FF,U+2200-22FF,U+2500-27BF,U+FFFD" \
-      --layout-features='*' --output-file="$fonts/$f.ttf" 2>/dev/null
+      --text-file="$fonts/letters.txt" --layout-features= --drop-tables+=GDEF,GPOS,GSUB,MATH \
+      --output-file="$fonts/$f.ttf" 2>/dev/null
   fi
 done
 emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \

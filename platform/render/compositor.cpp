@@ -295,6 +295,7 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
   else
     painter_.paintLook(e, c, toCanvas);
   ++painted_;
+  paintedPixels_ += double(c.width()) * c.height();
   look.opaque = solid(c);
   // Undone to straight alpha here, on whichever thread paints.
   look.pending.resize(static_cast<size_t>(c.width()) * c.height());

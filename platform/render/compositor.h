@@ -83,6 +83,8 @@ class Compositor {
   const Viewport& viewport() const { return view_; }
   // Looks painted since the compositor was made (each costs CPU; the rest is GPU work).
   std::uint64_t looksPainted() const { return painted_; }
+  // The pixels of those looks, all told.
+  double pixelsPainted() const { return paintedPixels_; }
   std::size_t looksCached() const { return looks_.size(); }
   std::size_t atlasPages() const;
   // How many of the last frame's quads came from the kept picture of its lowest layers.
@@ -143,6 +145,7 @@ class Compositor {
   bool drawnValid_ = false;
   bool smoothTurns_ = false;
   std::uint64_t nextSerial_ = 1, frame_ = 0, painted_ = 0;
+  double paintedPixels_ = 0;
   std::string key_;  // reused between looks
   // Painting ahead: the round (0 none yet), what this call may still paint (negative: a
   // frame, no limit), the pixels kept for the round, and whether a look was left unpainted.

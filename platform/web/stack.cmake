@@ -7,8 +7,15 @@ if(NOT EXISTS "${sysroot}/lib/libSDL2.a")
   message(FATAL_ERROR "no wasm SDL stack in ${sysroot}: build with scripts/web.sh")
 endif()
 
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Small over fast: the page's download is the slowest part of its start. -Os, not -Oz: as small
+# within 0.1 %, and -Oz doubled the slowest frame of a room change in the browser. The renderer,
+# which paints every look on the CPU, keeps -O2 (platform/web/CMakeLists.txt).
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
+# The browser's own exceptions (every phone browser since 2022 has them): less code than
+# emscripten's JavaScript stand-in, and no call out to JavaScript around each call that may throw.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES

@@ -5,9 +5,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
+#include "app/ahead.h"
 #include "platform/sdl/window.h"
 #include "tests/render/compare.h"
 #include "tests/runtime/fixture.h"
@@ -415,6 +417,37 @@ TEST_F(GameInWindow, AnIdleRoomDrawsOnlyWhenItsClockTicks) {
   ::testing::Test::RecordProperty("frames in 3 s", static_cast<int>(drawn));
   EXPECT_GE(drawn, 2u);  // the play clock's seconds do show
   EXPECT_LE(drawn, 6u);  // its two one-second timers, and nothing in between
+}
+
+// Left alone in the hall, the window paints the rooms the arrows lead to in its idle frames,
+// drawing nothing more than the clock's ticks; the room its arrow opens then shows with
+// no more than its small pieces painted (its walls and furniture were ready).
+TEST_F(GameInWindow, AnIdleRoomPaintsTheNextRoomsAheadAndStillDrawsOnlyOnTicks) {
+  play(kToTheHall);
+  play("wait 3000\n");
+  window->frame();
+  app::RoomsAhead rooms(library);
+  window->ahead = [&] { return rooms.from(session->stage().root()); };
+  const render::Compositor& c = *window->compositor();
+  const double screen = 1280.0 * 768;
+  const double paintedBefore = c.pixelsPainted();
+  std::uint64_t before = window->framesDrawn();
+  double start = session->clock().nowMs();
+  while (!window->aheadDone() && session->clock().nowMs() - start < 20000) {
+    SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
+    window->frame();
+  }
+  EXPECT_TRUE(window->aheadDone());
+  // The clock's two one-second timers a second, and nothing in between.
+  const double seconds = (session->clock().nowMs() - start) / 1000;
+  EXPECT_LE(double(window->framesDrawn() - before), 2 * std::ceil(seconds) + 2);
+  EXPECT_GE(c.pixelsPainted() - paintedBefore, 2 * screen);  // at least two rooms' walls
+
+  const double paintedAhead = c.pixelsPainted();
+  play("tap Ads.Left_btn\nwait 20\n");
+  window->frame();
+  EXPECT_NE(session->stage().root()->state(), 4);  // out of the hall
+  EXPECT_LT(c.pixelsPainted() - paintedAhead, screen / 4);
 }
 
 }  // namespace

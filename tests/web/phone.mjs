@@ -313,6 +313,9 @@ async function slowLine() {
   const frame = Date.now() - started;
   await waitGame(p, 0, { at: titleMs });
   const play = Date.now() - started;
+  // The page's own marks (ms from its start): each file in, the wasm compiled and instantiated.
+  const times = await p.page.evaluate(() => Module.mgLoad.times);
+  figure(`the page's marks: ${Object.entries(times).sort((a, b) => a[1] - b[1]).map(([k, v]) => `${k} ${v}`).join(', ')} ms`);
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
     `the game's first frame ${frame} ms; Play shown ${play} ms (of which ${play - frame} ms the splash's own time)`);
   await p.context.close();

@@ -265,6 +265,7 @@ void roomChange(benchmark::State& state) {
   mg::app::RoomsAhead rooms(screens.library);
   mg::Stage& stage = screens.session->stage();
   std::uint64_t paintedInFrame = 0;
+  double pixelsInFrame = 0;
   for (auto _ : state) {
     state.PauseTiming();
     mg::render::Compositor c(target.renderer, &screens.session->log());
@@ -276,20 +277,26 @@ void roomChange(benchmark::State& state) {
       for (const mg::Stage* next : rooms.from(stage.root()))
         c.paintAhead(*next, ScreenRun::w, ScreenRun::h, budget);
     }
-    if (!screens.run("tap Ads.Right_btn\n")) return state.SkipWithError(screens.error.c_str());
+    // The hall's left arrow leads to the study, whose left arrow leads back.
+    if (!screens.run("tap Ads.Left_btn\n")) return state.SkipWithError(screens.error.c_str());
+    if (stage.root()->state() == 4) return state.SkipWithError("the arrow left the hall shown");
     const std::uint64_t before = c.looksPainted();
+    const double pixelsBefore = c.pixelsPainted();
     state.ResumeTiming();
     c.prepare(stage, ScreenRun::w, ScreenRun::h);
     c.draw();
     target.finish();
     state.PauseTiming();
     paintedInFrame += c.looksPainted() - before;
-    if (!screens.run("wait 300\ntap Ads.Left_btn\nwait 300\n"))
-      return state.SkipWithError(screens.error.c_str());
+    pixelsInFrame += c.pixelsPainted() - pixelsBefore;
+    if (!screens.run("wait 300\ntap Ads.Left_btn\nwait 300\n") || stage.root()->state() != 4)
+      return state.SkipWithError(("not back in the hall: " + screens.error).c_str());
     state.ResumeTiming();
   }
   state.counters["painted in the frame"] =
       static_cast<double>(paintedInFrame) / static_cast<double>(state.iterations());
+  state.counters["MP painted in the frame"] =
+      pixelsInFrame / 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(roomChange)
     ->ArgsProduct({{kSoftware, kGl}, {0, 1}})
