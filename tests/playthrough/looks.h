@@ -60,8 +60,9 @@ void lookAtTheScreen(Player& player, LooksCheck& looks, const Stage& stage,
 
 // Screens the walkthrough never passes through, each looked at and left again, from the hall of
 // a game under way and back to it: the in-game menu (with sound on and off), the how-to-play
-// overlay, the walkthrough offer, the offline notice, the title with a saved game waiting, its
-// menu and the question before a new game. Fails the player if it cannot get back.
+// overlay, the walkthrough offer and its rewarded video (which unlocks the walkthrough), the
+// offline notice, the title with a saved game waiting, its menu and the question before a new
+// game. Fails the player if it cannot get back.
 void lookOffTheWalkthrough(Player& player, LooksCheck& looks, const Stage& stage);
 
 // WCAG's contrast ratio of two colours, (lighter + 0.05) / (darker + 0.05), 1 to 21.
