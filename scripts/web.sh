@@ -145,18 +145,18 @@ flock -u 9
 # --- the game --------------------------------------------------------------------------------
 started=$SECONDS
 # The page carries DejaVu Sans cut down to the letters the game draws (platform/web/letters.py)
-# and to what SDL_ttf reads (no layout tables: it shapes no text): the fonts were most of the
-# page's data.
+# and to what SDL_ttf reads (no layout tables: it shapes no text; the old kern table it does
+# read, so words are spaced as on the desktop): the fonts were most of the page's data.
 fonts=$web/fonts
 mkdir -p "$fonts"
 /usr/bin/python3 platform/web/letters.py "$root" >"$fonts/letters.new"
 if cmp -s "$fonts/letters.new" "$fonts/letters.txt"; then rm "$fonts/letters.new"; else mv "$fonts/letters.new" "$fonts/letters.txt"; fi
 for f in DejaVuSans DejaVuSans-Bold; do
-  if [ ! "$fonts/$f.ttf" -nt "$fonts/letters.txt" ] ||
+  if [ ! "$fonts/$f.ttf" -nt "$fonts/letters.txt" ] || [ ! "$fonts/$f.ttf" -nt "$0" ] ||
     [ ! "$fonts/$f.ttf" -nt "/usr/share/fonts/truetype/dejavu/$f.ttf" ]; then
     /usr/bin/python3 -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$f.ttf" \
       --text-file="$fonts/letters.txt" --layout-features= --drop-tables+=GDEF,GPOS,GSUB,MATH \
-      --output-file="$fonts/$f.ttf" 2>/dev/null
+      --legacy-kern --output-file="$fonts/$f.ttf" 2>/dev/null
   fi
 done
 emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -30,10 +30,10 @@ struct Way {
   bool looks = false;            // every screen's texts are measured for size and contrast
 };
 
-// The walkthrough never opens a menu, whose sound "button" is; and a player who tries no wrong
-// item never hears the refusal.
+// The walkthrough never opens a menu, whose sound "button" is (only the look at every screen
+// does); and a player who tries no wrong item never hears the refusal.
 const std::set<std::string> kNoMenu = {"button"};
-const std::set<std::string> kNoMenuNoRefusal = {"button", "no"};
+const std::set<std::string> kNoRefusal = {"no"};
 
 // Plays the whole walkthrough the given way.
 void playThrough(const Way& way) {
@@ -58,9 +58,16 @@ void playThrough(const Way& way) {
   playthrough::Player player(session, plan);
   player.wrongItemsFirst = way.wrongItemsFirst;
   playthrough::LooksCheck looks;
-  if (way.looks)
+  if (way.looks) {
     player.onScreen = [&](const std::string& where) { looks.screen(session.stage(), where); };
+    // Words a moving part carries across the screen show only while input is locked.
+    player.whileLocked = [&](int, int) { looks.moment(session.stage(), player.doing()); };
+    // The title as a first run shows it, with no saved game to continue.
+    player.waitMs(8300);
+    playthrough::lookAtTheScreen(player, looks, session.stage(), "the title screen");
+  }
   player.startNewGame();
+  if (way.looks) playthrough::lookOffTheWalkthrough(player, looks, session.stage());
   int visits = 0;
   for (const plan::Visit& visit : walkthrough.visits) {
     player.play(visit);
@@ -96,7 +103,7 @@ void playThrough(const Way& way) {
 }
 
 TEST(Playthrough, ANewGameIsPlayedToTheEndScreen) {
-  playThrough({"playthrough.mgs", 0, false, false, kNoMenuNoRefusal, true});
+  playThrough({"playthrough.mgs", 0, false, false, kNoRefusal, true});
 }
 
 TEST(Playthrough, ItemsTriedWhereTheyDoNotFitChangeNothing) {
