@@ -151,6 +151,7 @@ void Compositor::dropTextures() {
   for (auto& [key, look] : looks_)
     if (look.texture && look.page < 0) SDL_DestroyTexture(look.texture);
   looks_.clear();
+  memos_.clear();
   for (Page& p : pages_)
     if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
@@ -317,8 +318,10 @@ bool Compositor::ready(Look& look) {
 }
 
 // The look under `key`, new ones with their box where `local` puts their ink (not painted).
-Compositor::Look& Compositor::find(const std::string& key, const Element& e, const Transform& local,
-                                   bool group, bool turned) {
+std::pair<const std::string, Compositor::Look>& Compositor::find(const std::string& key,
+                                                                 const Element& e,
+                                                                 const Transform& local, bool group,
+                                                                 bool turned) {
   auto [it, fresh] = looks_.try_emplace(key);
   Look& look = it->second;
   look.used = frame_;
@@ -331,13 +334,82 @@ Compositor::Look& Compositor::find(const std::string& key, const Element& e, con
     look.empty = b.empty();
   }
   keepAhead(look);
+  return *it;
+}
+
+namespace {
+
+bool sameFilters(const std::vector<Filter>& a, const std::vector<Filter>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Filter& x, const Filter& y) {
+    return x.kind == y.kind && x.color == y.color && x.strength == y.strength &&
+           x.blurX == y.blurX && x.blurY == y.blurY;
+  });
+}
+
+}  // namespace
+
+// The look of `e` placed as `placed` says ('U': the linear part and quarter-pixel offset of an
+// upright look, 'T': the scales of a turned one). Building and hashing the key of every element
+// every frame costs more than the rest of the frame's CPU work with a thousand flakes, so the
+// look an element had last is kept beside it and taken again while everything its key is made
+// of is unchanged (compared exactly: anything else builds the key as before). Elements whose
+// look takes in their children's (a filtered group) always build the key.
+Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
+                                     const std::array<double, 6>& placed, const Transform& local,
+                                     const std::string*& key) {
+  const bool memo = !group || e.children().empty();
+  Memo* m = nullptr;
+  if (memo) {
+    m = &memos_[&e];
+    if (m->look && m->kind == kind && m->placed == placed && m->def == &e.def() &&
+        m->state == e.state() && m->group == group && (!m->text || m->shownText == e.text) &&
+        (!group || sameFilters(m->filters, e.filters))) {
+      m->used = frame_;
+      m->look->used = frame_;
+      keepAhead(*m->look);
+      key = m->key;
+      return *m->look;
+    }
+  }
+  key_.clear();
+  put(key_, kind);
+  if (kind == 'U') {
+    for (int i = 0; i < 4; ++i) put(key_, quantum(placed[i], 4096));
+    put(key_, quantum(placed[4], 4));
+    put(key_, quantum(placed[5], 4));
+  } else {
+    put(key_, quantum(placed[0], 4096));
+    put(key_, quantum(placed[1], 4096));
+  }
+  appendKey(key_, e, group);
+  auto& [own, look] = find(key_, e, local, group, kind == 'T');
+  key = &own;
+  if (m) {
+    m->look = &look;
+    m->key = key;
+    m->used = frame_;
+    m->kind = kind;
+    m->placed = placed;
+    m->def = &e.def();
+    m->state = e.state();
+    m->group = group;
+    m->text = showsOwnText(e);
+    if (m->text)
+      m->shownText = e.text;
+    else
+      m->shownText.clear();
+    if (group)
+      m->filters = e.filters;
+    else
+      m->filters.clear();
+  }
   return look;
 }
 
 // An upright look, or one whose shape cannot be turned as a picture (a skew): painted through
 // the whole linear part of `t`, placed on whole pixels, its quarter-pixel offset painted in.
 Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool group,
-                                      std::string& key, Point& origin) {
+                                      Point& origin) {
   double ix = std::floor(t.tx), iy = std::floor(t.ty);
   double qx = std::round((t.tx - ix) * 4) / 4, qy = std::round((t.ty - iy) * 4) / 4;
   if (group && e.children().empty()) {
@@ -349,13 +421,8 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
   }
   origin = {ix, iy};
   Transform local{t.a, t.b, t.c, t.d, qx, qy};
-  key.clear();
-  put(key, 'U');
-  for (double v : {t.a, t.b, t.c, t.d}) put(key, quantum(v, 4096));
-  put(key, quantum(qx, 4));
-  put(key, quantum(qy, 4));
-  appendKey(key, e, group);
-  Look& look = find(key, e, local, group, false);
+  const std::string* key = nullptr;
+  Look& look = lookOf(e, group, 'U', {t.a, t.b, t.c, t.d, qx, qy}, local, key);
   if (look.empty) return &look;
   // Show only what falls inside the design area.
   IntRect onScreen{view_.area.x - static_cast<int>(ix), view_.area.y - static_cast<int>(iy),
@@ -365,7 +432,7 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
   if (look.box.w > kMaxSide || look.box.h > kMaxSide ||
       double(look.box.w) * look.box.h > 2.0 * view_.area.w * view_.area.h) {
     // Too large to keep whole (a dim far wider than the screen): the part on screen only.
-    std::string part = key;
+    std::string part = *key;
     put(part, shown.x);
     put(part, shown.y);
     put(part, shown.w);
@@ -390,15 +457,10 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
 }
 
 // A turned look: painted upright at its scale, turned by the renderer.
-Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, bool group,
-                                     std::string& key) {
+Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, bool group) {
   Transform local{sx, 0, 0, sy, 0, 0};
-  key.clear();
-  put(key, 'T');
-  put(key, quantum(sx, 4096));
-  put(key, quantum(sy, 4096));
-  appendKey(key, e, group);
-  Look& look = find(key, e, local, group, true);
+  const std::string* key = nullptr;
+  Look& look = lookOf(e, group, 'T', {sx, sy, 0, 0, 0, 0}, local, key);
   if (!look.texture && look.pending.empty() && !look.empty) {
     look.empty = look.box.w > kMaxSide || look.box.h > kMaxSide;
     if (!look.empty && mayPaint(look))
@@ -454,14 +516,20 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
   Quad q;
   q.alpha = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
   if (q.alpha == 0) return;
-  const double sx = std::hypot(t.a, t.b);
-  const double angle = std::atan2(t.b, t.a);
-  const double cs = std::cos(angle), sn = std::sin(angle);
-  const double sy = -sn * t.c + cs * t.d, skew = cs * t.c + sn * t.d;
   const bool upright = std::fabs(t.b) < 1e-9 && std::fabs(t.c) < 1e-9;
-  if (upright || std::fabs(skew) > 1e-3 * std::max(sx, std::fabs(sy))) {
+  // The turn and scales of a look that is not upright (most are: no trigonometry for them).
+  double sx = 0, sy = 0, angle = 0;
+  bool skewed = false;
+  if (!upright) {
+    sx = std::hypot(t.a, t.b);
+    angle = std::atan2(t.b, t.a);
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    sy = -sn * t.c + cs * t.d;
+    skewed = std::fabs(cs * t.c + sn * t.d) > 1e-3 * std::max(sx, std::fabs(sy));
+  }
+  if (upright || skewed) {
     Point origin;
-    Look* look = this->upright(e, t, group, key_, origin);
+    Look* look = this->upright(e, t, group, origin);
     if (!look) return;
     q.look = look->serial;
     q.x = static_cast<float>(origin.x + look->box.x);
@@ -469,7 +537,7 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
     q.w = static_cast<float>(look->box.w);
     q.h = static_cast<float>(look->box.h);
   } else {
-    Look* look = turned(e, sx, std::fabs(sy), group, key_);
+    Look* look = turned(e, sx, std::fabs(sy), group);
     if (!look) return;
     q.look = look->serial;
     q.flipY = sy < 0;
@@ -620,6 +688,8 @@ void Compositor::draw() {
 
 void Compositor::sweep() {
   if (frame_ % 60 != 0) return;
+  // A look outlives every memo that names it: a memo taken again marks its look used too.
+  std::erase_if(memos_, [this](const auto& m) { return frame_ - m.second.used > kKeepFrames; });
   for (auto it = looks_.begin(); it != looks_.end();) {
     if (frame_ - it->second.used > kKeepFrames && it->second.ahead != aheadRound_) {
       release(it->second);

@@ -6,6 +6,7 @@
 // change. The same code draws on a GL renderer in a window, on WebGL in the browser and on the
 // software renderer over a surface for headless screenshots.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -118,10 +119,26 @@ class Compositor {
 
   void walk(const Element& e, const Transform& t, double alpha);
   void emit(const Element& e, const Transform& t, double alpha, bool group);
-  Look& find(const std::string& key, const Element& e, const Transform& local, bool group,
-             bool turned);
-  Look* upright(const Element& e, const Transform& t, bool group, std::string& key, Point& origin);
-  Look* turned(const Element& e, double sx, double sy, bool group, std::string& key);
+  // The look an element was last given, and what its key was made of.
+  struct Memo {
+    Look* look = nullptr;
+    const std::string* key = nullptr;  // the look's own key, in looks_
+    std::uint64_t used = 0;
+    char kind = 0;
+    std::array<double, 6> placed{};
+    const ClassDef* def = nullptr;
+    int state = 0;
+    bool group = false, text = false;
+    std::string shownText;
+    std::vector<Filter> filters;
+  };
+
+  std::pair<const std::string, Look>& find(const std::string& key, const Element& e,
+                                           const Transform& local, bool group, bool turned);
+  Look& lookOf(const Element& e, bool group, char kind, const std::array<double, 6>& placed,
+               const Transform& local, const std::string*& key);
+  Look* upright(const Element& e, const Transform& t, bool group, Point& origin);
+  Look* turned(const Element& e, double sx, double sy, bool group);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
   void place(Look& look);
   bool ready(Look& look);
@@ -140,6 +157,7 @@ class Compositor {
   Renderer painter_;
   Viewport view_;
   std::unordered_map<std::string, Look> looks_;
+  std::unordered_map<const Element*, Memo> memos_;
   std::vector<Page> pages_;
   std::vector<Quad> quads_, drawn_;
   bool drawnValid_ = false;

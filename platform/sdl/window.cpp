@@ -38,6 +38,7 @@ void GameWindow::adopt(std::unique_ptr<render::Compositor> compositor) {
 
 void GameWindow::show(Stage& stage) {
   stage_ = &stage;
+  cursorStale_ = true;
   if (window_) SDL_ShowWindow(window_);
   // The game's time runs from here, however long the window waited for it.
   lastCounter_ = SDL_GetPerformanceCounter();
@@ -166,6 +167,8 @@ void GameWindow::leave() {
 }
 
 void GameWindow::handle(const SDL_Event& ev) {
+  // Whatever an event did (moved the pointer, woke the game) may change what lies under it.
+  cursorStale_ = true;
   switch (ev.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
@@ -391,6 +394,7 @@ void GameWindow::drawPresentation() {
 
 void GameWindow::draw() {
   dirty_ = false;
+  cursorStale_ = true;
   if (!ensureTarget()) return;
   int w = 0, h = 0;
   outputSize(sdlRenderer_, options_.width, options_.height, w, h);
@@ -446,6 +450,10 @@ void GameWindow::paintAhead() {
 }
 
 void GameWindow::updateCursor() {
+  // Hit-testing the whole stage costs a good part of an idle frame; what lies under a still
+  // pointer changes only with an event or in a frame that draws.
+  if (!cursorStale_) return;
+  cursorStale_ = false;
   bool hand = stage_->handCursorAt(pointer_);
   if (hand == hand_) return;
   hand_ = hand;

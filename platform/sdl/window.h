@@ -136,6 +136,7 @@ class GameWindow {
   bool mustPresent_ = true;     // the window needs its picture again (shown, exposed, resized)
   bool pointerInArea_ = false;  // the press began inside the design area
   bool hand_ = false;
+  bool cursorStale_ = true;  // the stage or the pointer may have changed since the last look
   std::uint64_t lastCounter_ = 0;
   std::uint64_t drawn_ = 0;
   std::optional<std::int64_t> finger_;  // the finger that drives the pointer

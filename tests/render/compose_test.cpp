@@ -148,6 +148,11 @@ TEST_F(ComposeTest, ALookIsPaintedOnceWhileItMovesFadesAndTurns) {
       {"new state", [&] { card->gotoAndStop(2); }, 3},
       {"new text", [&] { card->text = "12:01"; }, 4},
       {"back to the first state", [&] { card->gotoAndStop(1); }, 5},
+      // A filter changed in place is a new look too; without it the plain look comes back.
+      {"glow", [&] { card->filters.push_back(Filter{}); }, 6},
+      {"stronger glow", [&] { card->filters[0].strength = 6; }, 7},
+      {"white glow", [&] { card->filters[0].color.b = 255; }, 8},
+      {"no glow", [&] { card->filters.clear(); }, 8},
   };
   for (const Step& s : steps) {
     s.change();
@@ -157,7 +162,7 @@ TEST_F(ComposeTest, ALookIsPaintedOnceWhileItMovesFadesAndTurns) {
   }
   // A new output size paints every look again at its new size.
   EXPECT_TRUE(c.prepare(*stage, 1280, 768));
-  EXPECT_EQ(c.looksPainted(), 6u);
+  EXPECT_EQ(c.looksPainted(), 9u);
 }
 
 TEST_F(ComposeTest, TurnedAndFlippedLooksLandWhereThePainterPutsThem) {

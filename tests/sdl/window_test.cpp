@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "app/ahead.h"
@@ -148,6 +149,35 @@ TEST_F(WindowTest, HandCursorOverArmedElements) {
   mouse(SDL_MOUSEMOTION, 960, 384);  // the right half listens but did not ask for the hand
   window->frame();
   EXPECT_FALSE(window->handCursor());
+}
+
+// What lies under a pointer that stays still can change from the game's side: the cursor
+// follows in the frame that runs the change.
+TEST_F(WindowTest, HandCursorFollowsTheStageUnderAStillPointer) {
+  mouse(SDL_MOUSEMOTION, 320, 384);  // over the armed left half
+  window->frame();
+  ASSERT_TRUE(window->handCursor());
+  Element& left = *stage->root()->child("left");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool hand;
+  };
+  const Case cases[] = {
+      {"input locked", [&] { stage->setInputEnabled(false); }, false},
+      {"input back", [&] { stage->setInputEnabled(true); }, true},
+      {"hidden", [&] { left.visible = false; }, false},
+      {"shown", [&] { left.visible = true; }, true},
+      {"moved away", [&] { left.x = 200; }, false},
+  };
+  for (const Case& k : cases) {
+    clock.after(1, k.change);
+    SDL_Delay(2);
+    window->frame();
+    EXPECT_EQ(window->handCursor(), k.hand) << k.what;
+    window->frame();  // an idle frame after it keeps it
+    EXPECT_EQ(window->handCursor(), k.hand) << k.what;
+  }
 }
 
 TEST_F(WindowTest, LifecycleFromWindowEvents) {

@@ -239,6 +239,21 @@ void screens(benchmark::internal::Benchmark* b) {
 BENCHMARK(composeScreen)->Apply(screens);
 BENCHMARK(bareScreen)->Apply(screens);
 
+// Args: screen. Only the CPU's part of a frame: walking the tree and finding each element's
+// cached look (the title's thousand flakes move every frame), nothing drawn.
+void prepareScreen(benchmark::State& state) {
+  ScreenRun run(state, static_cast<int>(state.range(0)), false);
+  if (!run.ready) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.screens.session->clock().advanceUs(16'667);
+    state.ResumeTiming();
+    run.compositor->prepare(run.screens.session->stage(), ScreenRun::w, ScreenRun::h);
+  }
+  state.counters["quads"] = static_cast<double>(run.compositor->quads().size());
+}
+BENCHMARK(prepareScreen)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 // The first showing of each screen: every look of it painted afresh (what a room change costs
 // when nothing of the new view is cached; fonts and pictures are loaded already).
 void firstShowing(benchmark::State& state) {
