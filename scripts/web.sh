@@ -145,11 +145,12 @@ MODULES
     -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF \
     -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF \
     -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-  # The game plays WAV it makes at start-up, nothing else.
+  # The game plays WAV it makes at start-up, nothing else: sound clips (SDL reads their RIFF
+  # itself), no music, not even streamed WAV.
   cmake_lib SDL2_mixer "$(source_dir libsdl2-mixer)" "${small[@]}" -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=OFF
   # nlohmann/json is header-only: the wasm build reads Debian's copy from the sysroot.
   ln -sfn /usr/include/nlohmann "$sysroot/include/nlohmann"
   echo "$recipe" >"$sysroot/.complete"
