@@ -266,7 +266,7 @@ void Compositor::walk(const Element& e, const Transform& t, double alpha) {
 void Compositor::appendKey(std::string& key, const Element& e, bool group) const {
   put(key, &e.def());
   put(key, e.state());
-  if (showsOwnText(e)) {
+  if (showsOwnText(e) && !withoutText_) {
     put(key, e.text.size());
     key += e.text;
   }
@@ -294,7 +294,12 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
   if (group)
     painter_.drawElement(e, c, toCanvas, view_.scale);
   else
-    painter_.paintLook(e, c, toCanvas);
+    painter_.paintLook(e, c, toCanvas, 1, !withoutText_);
+  keep(look, c);
+}
+
+// Counts a painted look and readies it for a texture.
+void Compositor::keep(Look& look, const Canvas& c) {
   ++painted_;
   paintedPixels_ += double(c.width()) * c.height();
   look.opaque = solid(c);
@@ -328,7 +333,7 @@ std::pair<const std::string, Compositor::Look>& Compositor::find(const std::stri
   if (fresh) {
     look.serial = nextSerial_++;
     look.turned = turned;
-    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local);
+    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local, !withoutText_);
     int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
     look.box = outward(b, margin);
     look.empty = b.empty();
@@ -361,9 +366,9 @@ Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
   Memo* m = nullptr;
   if (memo) {
     m = &memos_[&e];
-    if (m->look && m->kind == kind && m->placed == placed && m->def == &e.def() &&
-        m->state == e.state() && m->group == group && (!m->text || m->shownText == e.text) &&
-        (!group || sameFilters(m->filters, e.filters))) {
+    if (m->look && m->kind == (withoutText_ ? char(kind | 0x20) : kind) && m->placed == placed &&
+        m->def == &e.def() && m->state == e.state() && m->group == group &&
+        (!m->text || m->shownText == e.text) && (!group || sameFilters(m->filters, e.filters))) {
       m->used = frame_;
       m->look->used = frame_;
       keepAhead(*m->look);
@@ -372,7 +377,7 @@ Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
     }
   }
   key_.clear();
-  put(key_, kind);
+  put(key_, withoutText_ ? char(kind | 0x20) : kind);
   if (kind == 'U') {
     for (int i = 0; i < 4; ++i) put(key_, quantum(placed[i], 4096));
     put(key_, quantum(placed[4], 4));
@@ -388,12 +393,12 @@ Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
     m->look = &look;
     m->key = key;
     m->used = frame_;
-    m->kind = kind;
+    m->kind = withoutText_ ? char(kind | 0x20) : kind;
     m->placed = placed;
     m->def = &e.def();
     m->state = e.state();
     m->group = group;
-    m->text = showsOwnText(e);
+    m->text = showsOwnText(e) && !withoutText_;
     if (m->text)
       m->shownText = e.text;
     else
@@ -527,6 +532,7 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
     sy = -sn * t.c + cs * t.d;
     skewed = std::fabs(cs * t.c + sn * t.d) > 1e-3 * std::max(sx, std::fabs(sy));
   }
+  if (upright && !group && glyphTexts && showsOwnText(e) && emitGlyphs(e, t, q)) return;
   if (upright || skewed) {
     Point origin;
     Look* look = this->upright(e, t, group, origin);
@@ -556,6 +562,87 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
       return;
   }
   quads_.push_back(q);
+}
+
+// An upright element showing a text: its look without the text, then a quad for each glyph
+// from glyph looks kept like any other. False where the glyphs would not give the whole
+// line's picture; the look is then painted with its text.
+bool Compositor::emitGlyphs(const Element& e, const Transform& t, const Quad& q) {
+  const double ix = std::floor(t.tx), iy = std::floor(t.ty);
+  Transform local{
+      t.a, t.b, t.c, t.d, std::round((t.tx - ix) * 4) / 4, std::round((t.ty - iy) * 4) / 4};
+  Memo& m = memos_[&e];
+  const std::array<double, 6> placed{t.a, t.b, t.c, t.d, local.tx, local.ty};
+  if (!m.runKnown || m.runText != e.text || m.runPlaced != placed || m.runDef != &e.def() ||
+      m.runState != e.state() || m.runTexts != painter_.texts) {
+    m.runKnown = true;
+    m.runText = e.text;
+    m.runPlaced = placed;
+    m.runDef = &e.def();
+    m.runState = e.state();
+    m.runTexts = painter_.texts;
+    m.runOk = painter_.glyphRun(e, local, m.run);
+  }
+  if (!m.runOk) return false;
+  withoutText_ = true;
+  Point origin;
+  Look* rest = upright(e, t, false, origin);
+  withoutText_ = false;
+  if (rest && !rest->empty) {
+    Quad r = q;
+    r.look = rest->serial;
+    r.x = static_cast<float>(origin.x + rest->box.x);
+    r.y = static_cast<float>(origin.y + rest->box.y);
+    r.w = static_cast<float>(rest->box.w);
+    r.h = static_cast<float>(rest->box.h);
+    quads_.push_back(r);
+  }
+  const IntRect& a = view_.area;
+  for (const Renderer::GlyphSpot& g : m.run) {
+    Look* look = glyphLook(g);
+    if (!look) continue;
+    Quad gq = q;
+    gq.look = look->serial;
+    gq.x = static_cast<float>(ix + g.x);
+    gq.y = static_cast<float>(iy + g.y);
+    gq.w = static_cast<float>(look->box.w);
+    gq.h = static_cast<float>(look->box.h);
+    if (gq.x + gq.w <= a.x || gq.y + gq.h <= a.y || gq.x >= a.x + a.w || gq.y >= a.y + a.h)
+      continue;
+    quads_.push_back(gq);
+  }
+  return true;
+}
+
+Compositor::Look* Compositor::glyphLook(const Renderer::GlyphSpot& g) {
+  key_.clear();
+  put(key_, 'G');
+  put(key_, g.px);
+  put(key_, g.bold);
+  put(key_, g.colour);
+  key_ += g.glyph;
+  auto [it, fresh] = looks_.try_emplace(key_);
+  Look& look = it->second;
+  look.used = frame_;
+  if (fresh) {
+    look.serial = nextSerial_++;
+    int w = 0, h = 0;
+    look.empty = !painter_.glyphSize(g, w, h);
+    look.box = {0, 0, w, h};
+  }
+  keepAhead(look);
+  if (look.empty) return nullptr;
+  if (!look.texture && look.pending.empty() && mayPaint(look)) {
+    Canvas c(look.box.w, look.box.h);
+    if (!c.valid()) {
+      look.empty = true;
+      return nullptr;
+    }
+    painter_.paintGlyph(g, c);
+    keep(look, c);
+  }
+  ready(look);
+  return look.texture || !look.pending.empty() ? &look : nullptr;
 }
 
 void Compositor::drawFrame() {

@@ -91,6 +91,8 @@ class Compositor {
   // How many of the last frame's quads came from the kept picture of its lowest layers.
   std::size_t quadsKept() const { return keptFrom_; }
   Renderer& painter() { return painter_; }
+  // False paints a changing text into its element's look again, as every other text is.
+  bool glyphTexts = true;
 
  private:
   struct Look {
@@ -119,6 +121,8 @@ class Compositor {
 
   void walk(const Element& e, const Transform& t, double alpha);
   void emit(const Element& e, const Transform& t, double alpha, bool group);
+  bool emitGlyphs(const Element& e, const Transform& t, const Quad& q);
+  Look* glyphLook(const Renderer::GlyphSpot& g);
   // The look an element was last given, and what its key was made of.
   struct Memo {
     Look* look = nullptr;
@@ -131,6 +135,13 @@ class Compositor {
     bool group = false, text = false;
     std::string shownText;
     std::vector<Filter> filters;
+    // Its text as glyphs, while text, state and placement stay the same.
+    bool runKnown = false, runOk = false, runTexts = false;
+    std::string runText;
+    std::array<double, 6> runPlaced{};
+    const ClassDef* runDef = nullptr;
+    int runState = 0;
+    std::vector<Renderer::GlyphSpot> run;
   };
 
   std::pair<const std::string, Look>& find(const std::string& key, const Element& e,
@@ -140,6 +151,7 @@ class Compositor {
   Look* upright(const Element& e, const Transform& t, bool group, Point& origin);
   Look* turned(const Element& e, double sx, double sy, bool group);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
+  void keep(Look& look, const Canvas& c);
   void place(Look& look);
   bool ready(Look& look);
   bool mayPaint(Look& look);
@@ -165,6 +177,9 @@ class Compositor {
   std::uint64_t nextSerial_ = 1, frame_ = 0, painted_ = 0;
   double paintedPixels_ = 0;
   std::string key_;  // reused between looks
+  // A text that changes (the clock) is drawn from glyph looks over its element's look painted
+  // without it, so a new text paints nothing.
+  bool withoutText_ = false;
   // Painting ahead: the round (0 none yet), what this call may still paint (negative: a
   // frame, no limit), the pixels kept for the round, and whether a look was left unpainted.
   std::uint64_t aheadRound_ = 1;
