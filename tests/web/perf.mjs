@@ -123,10 +123,10 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       // ticks (the digits come from glyph looks, so most paint nothing); a step that paints
       // without drawing paints ahead.
       const ticks = idle.steps.filter((s) => s[1]).map((s) => s[0]);
-      const painting = idle.steps.filter((s) => s[1] && s[2] > 0).length;
+      const paintedTicks = idle.steps.filter((s) => s[1] && s[2] > 0).length;
       const ahead = idle.steps.filter((s) => !s[1] && s[2] > 0).map((s) => s[0]);
       figure(`the hall's clock tick (${where}): ${ticks.length} frames drawn in ${seconds} s ` +
-        `(${painting} of them painted looks), median ${ms(percentile(ticks, 50))}, ` +
+        `(${paintedTicks} of them painted looks), median ${ms(percentile(ticks, 50))}, ` +
         `worst ${ms(worst(ticks))}; ${ahead.length} steps painted ahead (worst ${ms(worst(ahead))}), ` +
         `${idle.steps.length - ticks.length - ahead.length} steps drew nothing`);
 
