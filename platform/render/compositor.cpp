@@ -11,10 +11,11 @@ namespace mg::render {
 
 namespace {
 
-constexpr std::uint64_t kKeepFrames = 300;  // a look unused for five seconds goes
-constexpr int kMaxSide = 4096;              // larger looks are painted only where they show
-constexpr int kPageSide = 2048;             // an atlas page
-constexpr int kAtlasSide = 256;             // looks up to this size go on pages
+constexpr std::uint64_t kKeepFrames = 300;                // a look unused for five seconds goes
+constexpr std::uint64_t kKeepGlyphFrames = 60 * 60 * 10;  // a glyph, when ten minutes
+constexpr int kMaxSide = 4096;   // larger looks are painted only where they show
+constexpr int kPageSide = 2048;  // an atlas page
+constexpr int kAtlasSide = 256;  // looks up to this size go on pages
 
 Transform translate(double x, double y) {
   return {1, 0, 0, 1, x, y};
@@ -598,7 +599,10 @@ bool Compositor::emitGlyphs(const Element& e, const Transform& t, const Quad& q)
     quads_.push_back(r);
   }
   const IntRect& a = view_.area;
+  const std::uint64_t paintedBefore = painted_;
+  bool digits = false;
   for (const Renderer::GlyphSpot& g : m.run) {
+    digits = digits || (g.glyph[0] >= '0' && g.glyph[0] <= '9');
     Look* look = glyphLook(g);
     if (!look) continue;
     Quad gq = q;
@@ -610,6 +614,15 @@ bool Compositor::emitGlyphs(const Element& e, const Transform& t, const Quad& q)
     if (gq.x + gq.w <= a.x || gq.y + gq.h <= a.y || gq.x >= a.x + a.w || gq.y >= a.y + a.h)
       continue;
     quads_.push_back(gq);
+  }
+  // The first digits of a font bring the other eight or nine: a clock then paints nothing as
+  // its seconds turn.
+  if (digits && painted_ != paintedBefore) {
+    Renderer::GlyphSpot g = m.run.front();
+    for (char d = '0'; d <= '9'; ++d) {
+      g.glyph.assign(1, d);
+      glyphLook(g);
+    }
   }
   return true;
 }
@@ -626,6 +639,7 @@ Compositor::Look* Compositor::glyphLook(const Renderer::GlyphSpot& g) {
   look.used = frame_;
   if (fresh) {
     look.serial = nextSerial_++;
+    look.glyph = true;
     int w = 0, h = 0;
     look.empty = !painter_.glyphSize(g, w, h);
     look.box = {0, 0, w, h};
@@ -778,7 +792,8 @@ void Compositor::sweep() {
   // A look outlives every memo that names it: a memo taken again marks its look used too.
   std::erase_if(memos_, [this](const auto& m) { return frame_ - m.second.used > kKeepFrames; });
   for (auto it = looks_.begin(); it != looks_.end();) {
-    if (frame_ - it->second.used > kKeepFrames && it->second.ahead != aheadRound_) {
+    const std::uint64_t keep = it->second.glyph ? kKeepGlyphFrames : kKeepFrames;
+    if (frame_ - it->second.used > keep && it->second.ahead != aheadRound_) {
       release(it->second);
       it = looks_.erase(it);
     } else {

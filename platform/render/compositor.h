@@ -108,6 +108,7 @@ class Compositor {
     // Painted, not yet on a texture (while there was no target): straight alpha, box-sized.
     std::vector<std::uint32_t> pending;
     std::uint64_t ahead = 0;  // kept for what may show next, in that round of painting
+    bool glyph = false;       // a text's glyph: small, and wanted again when the digits turn
   };
   // Small looks share large textures, so a frame of many different small pictures draws from
   // few textures (a renderer switching textures for every quad is slow on GL). Pages fill row

@@ -353,18 +353,23 @@ TEST_F(ComposeTest, ATextDrawnGlyphByGlyphLooksAsTheWholeLineAndPaintsNothingNew
         // Laid over the plate one glyph at a time rather than within one picture: rounding.
         EXPECT_LE(worst, 2) << c << " / " << n << " at " << w << "x" << h;
       }
-      // Every glyph of these has been seen: new times paint no look.
-      const std::uint64_t painted = byGlyph.looksPainted();
-      for (auto [c, n] : {std::pair{"21:43", "470"}, {"10:05", "99"}}) {
+      // The first time shown brings every digit of its font: later times paint no look.
+      Compositor fresh(a);
+      clock->text = "00:00";
+      count->text = "480";
+      fresh.prepare(*stage, w, h);
+      fresh.draw();
+      const std::uint64_t painted = fresh.looksPainted();
+      for (auto [c, n] : {std::pair{"59:59", "123"}, {"07:38", "9"}, {"12:46", "65"}}) {
         clock->text = c;
         count->text = n;
-        EXPECT_TRUE(byGlyph.prepare(*stage, w, h)) << c;
-        byGlyph.draw();
+        EXPECT_TRUE(fresh.prepare(*stage, w, h)) << c;
+        fresh.draw();
       }
       if (byGlyphThere)
-        EXPECT_EQ(byGlyph.looksPainted(), painted) << w << "x" << h;
+        EXPECT_EQ(fresh.looksPainted(), painted) << w << "x" << h;
       else
-        EXPECT_GT(byGlyph.looksPainted(), painted) << w << "x" << h;
+        EXPECT_GT(fresh.looksPainted(), painted) << w << "x" << h;
     }
     SDL_DestroyRenderer(a);
     SDL_DestroyRenderer(b);
