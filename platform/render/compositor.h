@@ -145,6 +145,7 @@ class Compositor {
     std::vector<Renderer::GlyphSpot> run;
   };
 
+  Memo& memoOf(const Element& e);
   std::pair<const std::string, Look>& find(const std::string& key, const Element& e,
                                            const Transform& local, bool group, bool turned);
   Look& lookOf(const Element& e, bool group, char kind, const std::array<double, 6>& placed,
@@ -153,6 +154,7 @@ class Compositor {
   Look* turned(const Element& e, double sx, double sy, bool group);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
   void keep(Look& look, const Canvas& c);
+  void push(const Quad& q, const Look* look);
   void place(Look& look);
   bool ready(Look& look);
   bool mayPaint(Look& look);
@@ -171,6 +173,9 @@ class Compositor {
   Viewport view_;
   std::unordered_map<std::string, Look> looks_;
   std::unordered_map<const Element*, Memo> memos_;
+  // The memos in the order the last walk asked for them, and how far this walk has come.
+  std::vector<std::pair<const Element*, Memo*>> memoOrder_;
+  std::size_t memoAt_ = 0;
   std::vector<Page> pages_;
   std::vector<Quad> quads_, drawn_;
   bool drawnValid_ = false;
@@ -198,7 +203,7 @@ class Compositor {
   std::size_t keptFrom_ = 0;
   std::size_t settledQuads_ = 0;  // the lowest quads equal to the last frame's, and for how long
   int settledFrames_ = 0;
-  std::unordered_map<std::uint64_t, const Look*> bySerial_;  // this frame's looks, while drawing
+  std::vector<const Look*> quadLooks_;  // the look of each of this frame's quads
 };
 
 // A premultiplied canvas as a texture the renderer blends (straight alpha, blend mode on).
