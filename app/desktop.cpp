@@ -144,7 +144,7 @@ int runDesktop(const DesktopOptions& options, const Settings& settings) {
   };
   window.viewKey = [&game] { return viewOf(game); };
   RoomsAhead rooms(library);
-  window.ahead = [&rooms, &game] { return rooms.from(game.ads()); };
+  window.ahead = [&rooms, &game] { return rooms.from(game); };
   window.adopt(std::move(loaded.firstFrame));
   window.show(game.stage());
   game.start();

@@ -49,6 +49,28 @@ void Game::start() {
   stage_->setRoot(std::move(root));
 }
 
+void Game::copySaved(KeyValueStore& to) const {
+  const Element* root = ads();
+  const shell::Ads* a = root ? root->as<shell::Ads>() : nullptr;
+  if (a && a->once) {
+    a->saveTo(to);
+  } else if (const KeyValueStore* so = myVar_->so) {
+    // No game runs: the saved one that Continue would load (none after Play cleared it).
+    for (const std::string& key : so->keys())
+      if (std::optional<Value> v = so->get(key)) to.set(key, *v);
+  }
+}
+
+void Game::continueInto(int room) {
+  Element* root = ads();
+  shell::Ads* a = root ? root->as<shell::Ads>() : nullptr;
+  if (!a || !shell::roomView(room) || !myVar_->so) return;
+  myVar_->so->set("lastFrame", Value(room));
+  // A room view is built anew only when it is entered from another screen.
+  if (root->state() == room) root->gotoAndStop(shell::kInstructions);
+  a->loadbtn_fun();
+}
+
 Game& gameOf(const Behaviour& b) {
   return *static_cast<Game*>(b.stage().context());
 }

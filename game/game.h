@@ -36,6 +36,13 @@ class Game {
   // The one game-state store of this run.
   MyVar& myVar() { return *myVar_; }
   Element* ads() const { return stage_->root(); }
+  // The saved game the next room view will be built from, into `to` (the game itself
+  // untouched): what a save would write now while a game runs, before one the store's own (what
+  // Continue would load; nothing once Play has cleared it).
+  void copySaved(KeyValueStore& to) const;
+  // Continue from the saved game in this game's own store, into room view `room` (4 to 8),
+  // its close-ups as its counters say, whatever the screen on show.
+  void continueInto(int room);
   // Named objects the console can reach besides `Ads` (the game-state store, ...).
   Fields* global(const std::string& name);
   void addGlobal(const std::string& name, Fields* fields) { globals_[name] = fields; }

@@ -450,14 +450,14 @@ TEST_F(GameInWindow, AnIdleRoomDrawsOnlyWhenItsClockTicks) {
 }
 
 // Left alone in the hall, the window paints the rooms the arrows lead to in its idle frames,
-// drawing nothing more than the clock's ticks; the room its arrow opens then shows with
-// no more than its small pieces painted (its walls and furniture were ready).
+// drawing nothing more than the clock's ticks; the room its arrow opens then shows with nothing
+// left to paint (its walls, furniture and the hotspots placed on entry were ready).
 TEST_F(GameInWindow, AnIdleRoomPaintsTheNextRoomsAheadAndStillDrawsOnlyOnTicks) {
   play(kToTheHall);
   play("wait 3000\n");
   window->frame();
   app::RoomsAhead rooms(library);
-  window->ahead = [&] { return rooms.from(session->stage().root()); };
+  window->ahead = [&] { return rooms.from(session->game()); };
   const render::Compositor& c = *window->compositor();
   const double screen = 1280.0 * 768;
   const double paintedBefore = c.pixelsPainted();
@@ -473,11 +473,11 @@ TEST_F(GameInWindow, AnIdleRoomPaintsTheNextRoomsAheadAndStillDrawsOnlyOnTicks) 
   EXPECT_LE(double(window->framesDrawn() - before), 2 * std::ceil(seconds) + 2);
   EXPECT_GE(c.pixelsPainted() - paintedBefore, 2 * screen);  // at least two rooms' walls
 
-  const double paintedAhead = c.pixelsPainted();
+  const std::uint64_t paintedAhead = c.looksPainted();
   play("tap Ads.Left_btn\nwait 20\n");
   window->frame();
   EXPECT_NE(session->stage().root()->state(), 4);  // out of the hall
-  EXPECT_LT(c.pixelsPainted() - paintedAhead, screen / 4);
+  EXPECT_EQ(c.looksPainted(), paintedAhead);
 }
 
 }  // namespace

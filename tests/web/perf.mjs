@@ -3,11 +3,12 @@
 // Figures only, never judged: a shared machine's timings are not a phone's.
 //   the title with snow: frames a second and the 95th percentile frame over 5 s
 //   an idle room: the frames whose clock digits changed (the only frames drawn there)
-//   a room change: its worst frame and the frames it spans
+//   a room change: its first frame, the worst frame drawn, and the steps painting ahead after it
 // A phone composes the page on its GPU; here Chromium's SwiftShader stands in for one. With
 // --disable-gpu (the rest of the browser test) Chromium instead reads every WebGL frame back
 // and composes it on the CPU, which no phone does: the title is measured that way too. Beside
 // each, a bare page that only clears a WebGL canvas of the same size, in the same browser.
+import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 
 const seconds = 5;
@@ -128,16 +129,35 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
         `${others} other frames drawn, ${ahead.length} steps painted ahead (worst ${ms(worst(ahead))}), ` +
         `${idle.steps.length - ticks.length - others - ahead.length} steps drew nothing`);
 
-      // A room change: the study's pictures are painted for the first time.
-      await record(page);
-      await tap(p, spots.left);
-      await waitGame(p, 1500);
-      const change = await stop(page);
-      const painting = change.steps.filter((s) => s[2] > 0);
-      figure(`a room change, hall to study (${where}): worst frame ${ms(worst(change.steps.map((s) => s[0])))}, ` +
-        `${painting.length} frames painted ${painting.reduce((n, s) => n + s[2], 0)} looks in ` +
-        `${ms(painting.reduce((n, s) => n + s[0], 0))}, ${change.steps.filter((s) => s[0] > 16).length} ` +
-        `frames over 16 ms; longest gap between animation frames ${ms(worst(gaps(change.stamps)))}`);
+      // Room changes: into the study (its pictures never shown before), then back to the hall
+      // once the study has stood idle (and painted ahead) for a few seconds.
+      // MORROWGATE_WEB_PROFILE=FILE keeps a CPU profile of the first (DevTools' .cpuprofile).
+      const profile = process.env.MORROWGATE_WEB_PROFILE;
+      for (const [i, name] of ['hall to study', 'study to hall'].entries()) {
+        if (i > 0) await wall(page, 3000);
+        if (profile && i === 0) {
+          await cdp.send('Profiler.enable');
+          await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+          await cdp.send('Profiler.start');
+        }
+        await record(page);
+        await tap(p, spots.left);
+        await waitGame(p, 1500);
+        const change = await stop(page);
+        if (profile && i === 0) writeFileSync(profile, JSON.stringify((await cdp.send('Profiler.stop')).profile));
+        // Frames drawn (the change, its cross-fade, the clock) apart from the steps that drew
+        // nothing and painted the next rooms ahead.
+        const drawn = change.steps.filter((s) => s[1]);
+        const aheadSteps = change.steps.filter((s) => !s[1] && s[2] > 0).map((s) => s[0]);
+        const over = (list) => list.filter((v) => v > 16).length;
+        const all = change.steps.map((s) => s[0]);
+        figure(`a room change, ${name} (${where}, load ${loadavg()[0].toFixed(0)}): its first frame ` +
+          `${ms(drawn.length ? drawn[0][0] : NaN)}, worst frame drawn ${ms(worst(drawn.map((s) => s[0])))} ` +
+          `of ${drawn.length}, ${over(drawn.map((s) => s[0]))} over 16 ms, painting ` +
+          `${drawn.reduce((n, s) => n + s[2], 0)} looks; ${aheadSteps.length} steps painted ahead ` +
+          `(worst ${ms(worst(aheadSteps))}); worst step of all ${ms(worst(all))}, ${over(all)} over 16 ms; ` +
+          `longest gap between animation frames ${ms(worst(gaps(change.stamps)))}`);
+      }
     } finally {
       await browser.close();
     }
