@@ -1,15 +1,17 @@
 #pragma once
-// The room views a player can reach next, for the window to paint ahead in frames where nothing
-// happens. Each is built as the player will find it: a game of its own, continued from a copy of
-// the saved game as it stands into that view (its hotspot sets placed, what was taken gone, what
-// was opened open), on its own clock, store and silent services. Nothing of it reaches the game
-// on screen: the copy is read, never written, and the other games' timers never run.
+// What a player can see next, for the window to paint ahead in frames where nothing happens:
+// the neighbouring room views and the close-ups a tap would open in the view on screen. Each
+// is built as the player will find it: a game of its own, continued from a copy of the saved
+// game as it stands into that view (its hotspot sets placed, what was taken gone, what was
+// opened open), on its own clock, store and silent services. Nothing of it reaches the game on
+// screen: the copy is read, never written, and the other games' timers never run.
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/view.h"
@@ -23,43 +25,57 @@ class RoomsAhead {
  public:
   // The root's states of the room views, hall to cellar.
   static constexpr int kFirstRoom = 4, kLastRoom = 8;
+  // Close-ups of the view on screen painted ahead, at most (each is about a screen of pixels).
+  static constexpr std::size_t kCloseUps = 4;
 
-  explicit RoomsAhead(const Library& library) : library_(library) {}
-
-  // The room views the arrows of the view on screen lead to first, then the others nearest it;
-  // the view on screen left out. From a screen before the rooms, the room the saved game would
-  // continue in first (the hall after Play). They are built anew when the view on screen
-  // changes, one a call: a null entry after those built says more come in a later call.
+  // In a room view: the rooms its arrows lead to, then the close-ups a tap would open there,
+  // then the other rooms, nearest first. In a close-up: the view it closes to first. From a
+  // screen before the rooms, the room the saved game would continue in first (the hall after
+  // Play). They are built anew when the view on screen changes, one a call: a null entry after
+  // those built says more come in a later call.
   std::vector<const Stage*> from(game::Game& game) {
     const std::string view = viewOf(game);
     if (view != view_) {
       view_ = view;
-      headless::MemoryStore copy(std::make_shared<std::map<std::string, Value>>());
+      Copy copy;
       game.copySaved(copy);
-      std::map<std::string, Value> saved;
-      for (const std::string& key : copy.keys()) saved[key] = *copy.get(key);
-      if (!sameRooms(saved, saved_))
-        for (auto& [state, room] : rooms_) room.stale = true;
-      saved_ = std::move(saved);
+      if (!sameRooms(copy.data(), saved_))
+        for (auto& [at, shown] : shown_) shown.stale = true;
+      saved_ = std::move(copy.data());
+      order_ = order(game);
+      // Close-ups of another view are not kept.
+      std::erase_if(shown_, [this](const auto& s) {
+        return s.first.second > 0 &&
+               std::find(order_.begin(), order_.end(), s.first) == order_.end();
+      });
     }
     std::vector<const Stage*> out;
     bool built = false;
-    for (int s : order(game.ads())) {
-      Room& room = rooms_[s];
-      if (room.stale) {
+    for (const View& v : order_) {
+      Shown& shown = shown_[v];
+      if (shown.stale) {
         if (built) {
           out.push_back(nullptr);
           break;
         }
-        build(room, s);
+        build(shown, v, game);
         built = true;
       }
-      if (room.game) out.push_back(&room.game->stage());
+      if (shown.game) out.push_back(&shown.game->stage());
     }
     return out;
   }
 
  private:
+  // A room view and the close-up open in it (0: none).
+  using View = std::pair<int, int>;
+  // The saved game, copied straight into a map.
+  struct Copy : BufferedStore {
+    bool flush() override { return true; }
+    void clear() override { data_.clear(); }
+    std::map<std::string, Value>& data() { return data_; }
+  };
+
   // Rooms lie round a ring (the arrows lead on from the cellar to the hall).
   static int distance(int s, int current) {
     if (current < kFirstRoom || current > kLastRoom) return s - kFirstRoom;
@@ -68,9 +84,9 @@ class RoomsAhead {
   }
   static bool isRoom(int s) { return s >= kFirstRoom && s <= kLastRoom; }
 
-  // Whether two saved games build the same rooms: what the clock, the ad countdown, the view on
+  // Whether two saved games build the same views: what the clock, the ad countdown, the view on
   // screen and its open close-ups alone change is left out (the clock is drawn in the frame
-  // anyway, and a room walked into has no close-up open).
+  // anyway, and each view ahead sets its own close-up).
   static bool sameRooms(const std::map<std::string, Value>& a,
                         const std::map<std::string, Value>& b) {
     static const char* const kAside[] = {"lastFrame", "pframe", "timeCnt",  "timerunss", "min",
@@ -89,29 +105,43 @@ class RoomsAhead {
     return i == a.end() && j == b.end();
   }
 
-  std::vector<int> order(const Element* root) const {
+  std::vector<View> order(game::Game& game) const {
+    const Element* root = game.ads();
     const int current = root ? root->state() : 0;
-    std::vector<int> order;
-    auto add = [&](int s) {
-      if (isRoom(s) && s != current && std::find(order.begin(), order.end(), s) == order.end())
-        order.push_back(s);
+    std::vector<View> order;
+    auto add = [&](View v) {
+      if (std::find(order.begin(), order.end(), v) == order.end()) order.push_back(v);
     };
-    if (isRoom(current) && root->behaviour()) {
+    auto addRoom = [&](int s) {
+      if (isRoom(s) && s != current) add({s, 0});
+    };
+    const bool inRoom = isRoom(current) && root->behaviour();
+    if (inRoom) {
+      // A close-up is open: the view it closes to comes first.
+      const int outer = static_cast<int>(game.myVar().num("TopCount"));
+      if (game.myVar().num("TopCount1") >= 1)
+        add({current, outer});
+      else if (outer >= 1)
+        add({current, 0});
+      const std::vector<int> closeUps = game.closeUpsToOpen();
       for (const char* arrow : {"Tstr", "Rstr", "Ustr"})
         if (std::optional<Value> label = root->behaviour()->fields.get(arrow);
             label && label->isText())
-          if (std::optional<int> s = root->def().stateOf(label->asText())) add(*s);
+          if (std::optional<int> s = root->def().stateOf(label->asText())) addRoom(*s);
+      for (std::size_t i = 0; i < closeUps.size() && i < kCloseUps; ++i)
+        add({current, closeUps[i]});
     } else if (auto it = saved_.find("lastFrame"); it != saved_.end() && it->second.isNumber()) {
-      add(static_cast<int>(it->second.asInt()));
+      addRoom(static_cast<int>(it->second.asInt()));
     }
     for (int d = 0; d <= kLastRoom - kFirstRoom; ++d)
       for (int s = kFirstRoom; s <= kLastRoom; ++s)
-        if (distance(s, current) == d) add(s);
+        if (distance(s, current) == d) addRoom(s);
     return order;
   }
 
-  // A game of its own for one room view, nothing of it shared with the one on screen.
-  struct Room {
+  // A game of its own for one view, nothing of it shared with the one on screen but the
+  // behaviours of the house.
+  struct Shown {
     Scheduler clock{game::kFrameRate};
     headless::MemoryStore store{std::make_shared<std::map<std::string, Value>>()};
     headless::FakeNetwork network;
@@ -124,35 +154,34 @@ class RoomsAhead {
     bool stale = true;
   };
 
-  void build(Room& room, int state) {
-    room.stale = false;
+  void build(Shown& shown, View v, const game::Game& onScreen) {
+    shown.stale = false;
     // Timers of the copies never run: a copy that has gathered many starts afresh.
-    if (room.game && room.clock.timerCount() > kMostTimers) room.game.reset();
+    if (shown.game && shown.clock.timerCount() > kMostTimers) shown.game.reset();
     try {
-      if (!room.game) {
-        room.services.log = &room.log;
-        room.services.store = &room.store;
-        room.services.network = &room.network;
-        room.services.lifecycle = &room.lifecycle;
-        room.game = std::make_unique<game::Game>(library_, room.clock, room.services);
-        room.game->start();
+      if (!shown.game) {
+        shown.services.log = &shown.log;
+        shown.services.store = &shown.store;
+        shown.services.network = &shown.network;
+        shown.services.lifecycle = &shown.lifecycle;
+        shown.game = std::make_unique<game::Game>(onScreen, shown.clock, shown.services);
+        shown.game->start();
       }
-      room.store.clear();
-      for (const auto& [key, value] : saved_) room.store.set(key, value);
-      // Walked into by an arrow: no close-up is open there.
-      room.store.set("TopCount", Value(0));
-      room.store.set("TopCount1", Value(0));
-      room.game->continueInto(state);
+      shown.store.clear();
+      for (const auto& [key, value] : saved_) shown.store.set(key, value);
+      shown.store.set("TopCount", Value(v.second));
+      shown.store.set("TopCount1", Value(0));
+      shown.game->continueInto(v.first);
     } catch (const std::exception&) {
-      room.game.reset();  // not painted ahead; the frame that shows it paints it
+      shown.game.reset();  // not painted ahead; the frame that shows it paints it
     }
   }
 
   static constexpr std::size_t kMostTimers = 2000;
-  const Library& library_;
   std::string view_;
   std::map<std::string, Value> saved_;
-  std::map<int, Room> rooms_;
+  std::vector<View> order_;
+  std::map<View, Shown> shown_;
 };
 
 }  // namespace mg::app

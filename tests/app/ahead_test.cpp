@@ -30,16 +30,18 @@ struct RoomsAheadTest : ::testing::Test {
     std::ostringstream out, err;
     ASSERT_EQ(console->run(in, out, err), console::Outcome::Ok) << err.str();
   }
-  // Every room `rooms` would have painted ahead now, by its root's state.
-  std::map<int, const Stage*> ahead(RoomsAhead& rooms) {
-    std::map<int, const Stage*> out;
-    for (int calls = 0; calls < 10; ++calls) {
+  // Every view `rooms` would have painted ahead now, by room view and open close-up.
+  std::map<std::pair<int, int>, const Stage*> ahead(RoomsAhead& rooms) {
+    std::map<std::pair<int, int>, const Stage*> out;
+    for (int calls = 0; calls < 20; ++calls) {
       bool more = false;
       for (const Stage* s : rooms.from(session->game())) {
-        if (s)
-          out[s->root()->state()] = s;
-        else
+        if (!s) {
           more = true;
+          continue;
+        }
+        auto& g = *static_cast<game::Game*>(s->context());
+        out[{s->root()->state(), static_cast<int>(g.myVar().num("TopCount"))}] = s;
       }
       if (!more) break;
     }
@@ -96,11 +98,12 @@ TEST_F(RoomsAheadTest, EachRoomIsTheOneThePlayerWalksInto) {
   const auto stored = contents(session->store());
   const std::size_t timers = session->clock().timerCount(), lines = session->log().lines.size();
 
-  RoomsAhead rooms(library);
-  std::map<int, const Stage*> next = ahead(rooms);
-  EXPECT_EQ(next.size(), 4u);  // every room but the hall
-  ASSERT_TRUE(next.count(5));
-  const std::string study = describe(*next[5]->root());
+  RoomsAhead rooms;
+  auto next = ahead(rooms);
+  for (int room : {5, 6, 7, 8}) EXPECT_TRUE(next.count({room, 0})) << room;
+  EXPECT_FALSE(next.count({4, 0}));  // the hall is on screen
+  ASSERT_TRUE(next.count({5, 0}));
+  const std::string study = describe(*next[{5, 0}]->root());
   EXPECT_NE(study.find("Ads.study.hotspots.holder.dor.m2 "), std::string::npos);
 
   EXPECT_EQ(saved(session->game()), before);
@@ -117,8 +120,8 @@ TEST_F(RoomsAheadTest, EachRoomIsTheOneThePlayerWalksInto) {
 // the clock or an opened and closed close-up change.
 TEST_F(RoomsAheadTest, RoomsAreBuiltAgainOnlyWhenTheGameHasChanged) {
   play(kToTheHall);
-  RoomsAhead rooms(library);
-  std::weak_ptr<Element> study = roomOf(ahead(rooms)[5]);
+  RoomsAhead rooms;
+  std::weak_ptr<Element> study = roomOf(ahead(rooms)[{5, 0}]);
   ASSERT_FALSE(study.expired());
   const std::string open = "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n";
   const std::string close = "tap Ads.hall.hotspots.holder.Down_btn\nwait 500\n";
@@ -134,10 +137,39 @@ TEST_F(RoomsAheadTest, RoomsAreBuiltAgainOnlyWhenTheGameHasChanged) {
   ahead(rooms);
   EXPECT_TRUE(study.expired());
   play(close);
-  const std::string rebuilt = describe(*ahead(rooms)[5]->root());
+  const std::string rebuilt = describe(*ahead(rooms)[{5, 0}]->root());
   play("tap Ads.Left_btn\nwait 20\n");
   ASSERT_EQ(session->stage().root()->state(), 5);
   EXPECT_EQ(describe(*session->stage().root()), rebuilt);
+}
+
+// The close-ups a tap would open in the room on screen are ahead too, each as the tap shows
+// it; inside one, the room it closes to comes first.
+TEST_F(RoomsAheadTest, TheCloseUpsOfTheRoomAreTheOnesATapOpens) {
+  play(kToTheHall);
+  const std::vector<int> closeUps = session->game().closeUpsToOpen();
+  ASSERT_GE(closeUps.size(), 2u);
+  RoomsAhead rooms;
+  auto next = ahead(rooms);
+  for (std::size_t i = 0; i < closeUps.size(); ++i)
+    EXPECT_EQ(next.count({4, closeUps[i]}), i < RoomsAhead::kCloseUps ? 1u : 0u) << closeUps[i];
+  const std::string hall = describe(*session->stage().root());
+  // The views ahead live until the view changes.
+  const std::map<int, std::string> shown = {
+      {closeUps[0], describe(*next[{4, closeUps[0]}]->root())},
+      {closeUps[1], describe(*next[{4, closeUps[1]}]->root())}};
+  for (const auto& [k, closeUp] : shown) {
+    play("tap Ads.hall.hotspots.holder.dor.m" + std::to_string(k) + "\nwait 1000\n");
+    ASSERT_EQ(session->game().myVar().num("TopCount"), k);
+    EXPECT_EQ(describe(*session->stage().root()), closeUp) << "close-up " << k;
+
+    const std::vector<const Stage*> inside = rooms.from(session->game());
+    ASSERT_FALSE(inside.empty());
+    ASSERT_NE(inside[0], nullptr);
+    EXPECT_EQ(describe(*inside[0]->root()), hall) << "closing " << k;
+    // Closed, the hall shows its Right arrow too (as an outer close-up leaves it there).
+    play("tap Ads.hall.hotspots.holder.Down_btn\nwait 500\n");
+  }
 }
 
 }  // namespace

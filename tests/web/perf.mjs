@@ -130,28 +130,34 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
         `${idle.steps.length - ticks.length - others - ahead.length} steps drew nothing`);
 
       // Room changes: into the study (its pictures never shown before), then back to the hall
-      // once the study has stood idle (and painted ahead) for a few seconds.
-      // MORROWGATE_WEB_PROFILE=FILE keeps a CPU profile of the first (DevTools' .cpuprofile).
+      // once the study has stood idle (and painted ahead) for a few seconds; then a close-up,
+      // the hall's fern, opened once the hall has stood idle too. MORROWGATE_WEB_PROFILE=PREFIX
+      // keeps a CPU profile of each as PREFIX-1.cpuprofile, ... (DevTools' format).
       const profile = process.env.MORROWGATE_WEB_PROFILE;
-      for (const [i, name] of ['hall to study', 'study to hall'].entries()) {
+      const changes = [['a room change, hall to study', spots.left], ['a room change, study to hall', spots.left],
+        ["a close-up opening, the hall's fern", spots.fern]];
+      for (const [i, [name, spot]] of changes.entries()) {
         if (i > 0) await wall(page, 3000);
-        if (profile && i === 0) {
+        if (profile) {
           await cdp.send('Profiler.enable');
           await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
           await cdp.send('Profiler.start');
         }
         await record(page);
-        await tap(p, spots.left);
+        await tap(p, spot);
         await waitGame(p, 1500);
         const change = await stop(page);
-        if (profile && i === 0) writeFileSync(profile, JSON.stringify((await cdp.send('Profiler.stop')).profile));
+        if (profile) {
+          const { profile: taken } = await cdp.send('Profiler.stop');
+          writeFileSync(`${profile}-${i + 1}.cpuprofile`, JSON.stringify(taken));
+        }
         // Frames drawn (the change, its cross-fade, the clock) apart from the steps that drew
         // nothing and painted the next rooms ahead.
         const drawn = change.steps.filter((s) => s[1]);
         const aheadSteps = change.steps.filter((s) => !s[1] && s[2] > 0).map((s) => s[0]);
         const over = (list) => list.filter((v) => v > 16).length;
         const all = change.steps.map((s) => s[0]);
-        figure(`a room change, ${name} (${where}, load ${loadavg()[0].toFixed(0)}): its first frame ` +
+        figure(`${name} (${where}, load ${loadavg()[0].toFixed(0)}): its first frame ` +
           `${ms(drawn.length ? drawn[0][0] : NaN)}, worst frame drawn ${ms(worst(drawn.map((s) => s[0])))} ` +
           `of ${drawn.length}, ${over(drawn.map((s) => s[0]))} over 16 ms, painting ` +
           `${drawn.reduce((n, s) => n + s[2], 0)} looks; ${aheadSteps.length} steps painted ahead ` +

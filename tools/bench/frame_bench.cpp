@@ -277,7 +277,7 @@ void roomChange(benchmark::State& state) {
   if (!screens.session || !screens.reach(1)) return state.SkipWithError(screens.error.c_str());
   mg::bench::Target target(gl, ScreenRun::w, ScreenRun::h);
   if (!target.renderer) return state.SkipWithError(target.error.c_str());
-  mg::app::RoomsAhead rooms(screens.library);
+  mg::app::RoomsAhead rooms;
   mg::Stage& stage = screens.session->stage();
   std::uint64_t paintedInFrame = 0;
   double pixelsInFrame = 0;
