@@ -96,19 +96,20 @@ build_stack() {
 
   # Small over fast (the page's download is its slowest part), but fast where pictures and
   # letters are drawn (SDL2_image's SVG rasteriser, FreeType). What the game never calls is not
-  # built: no joystick, haptics, sensors or power in SDL, nor its iconv tables (libc's carried
-  # 140 KB of Asian code pages; SDL's own converter knows the UTF forms, all SDL_ttf asks for),
-  # its dummy, disk and offscreen drivers, or its software renderer, blitters and YUV (the page
-  # composes through WebGL, and the game converts its pictures itself); FreeType's TrueType
+  # built: no joystick, haptics, sensors, power or audio in SDL (the page plays its sounds
+  # through Web Audio itself), nor its iconv tables (libc's carried 140 KB of Asian code pages;
+  # SDL's own converter knows the UTF forms, all SDL_ttf asks for), its dummy and offscreen
+  # drivers, or its software renderer, blitters and YUV (the page composes through WebGL, and
+  # the game converts its pictures itself); FreeType's TrueType
   # driver alone, without what DejaVu Sans never needs (variations, colour, bitmaps, Mac and
-  # compressed fonts); SVG pictures only; WAV sounds only.
+  # compressed fonts); SVG pictures only; WAV sounds only (SDL_mixer, which the desktop sound
+  # code compiles against).
   local small=(-DCMAKE_BUILD_TYPE=MinSizeRel)
   local fast=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
   cmake_lib SDL2 "$(source_dir libsdl2)" "${small[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
     -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_SYSTEM_ICONV=OFF \
-    -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
-    -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1
+    -DSDL_AUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1
   # FreeType's own build has no switch for its modules: a copy of its source with our list.
   local ft=$cache/stack/freetype-src
   cp -a "$(source_dir freetype)" "$ft"
