@@ -475,9 +475,14 @@ TEST_F(GameInWindow, AnIdleRoomPaintsTheNextRoomsAheadAndStillDrawsOnlyOnTicks) 
 
   const std::uint64_t paintedAhead = c.looksPainted();
   play("tap Ads.Left_btn\nwait 20\n");
-  window->capture();                               // composed whatever the loop would skip
+  render::Canvas shown = window->capture();        // composed whatever the loop would skip
   EXPECT_NE(session->stage().root()->state(), 4);  // out of the hall
   EXPECT_EQ(c.looksPainted(), paintedAhead);
+  // What was painted ahead shows as the room painted afresh does.
+  render::testing::Difference d = render::testing::compare(
+      shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
+  EXPECT_LT(d.mean, 1.0);
+  EXPECT_LT(d.over16, 0.005);
 }
 
 // A close-up a tap opens in the idle hall is painted ahead as well: it shows with nothing left
@@ -502,9 +507,13 @@ TEST_F(GameInWindow, ACloseUpOfAnIdleRoomIsPaintedAhead) {
   const render::Compositor& c = *window->compositor();
   const std::uint64_t painted = c.looksPainted();
   play("tap Ads.hall.hotspots.holder.dor.m" + std::to_string(closeUps[0]) + "\nwait 20\n");
-  window->capture();  // composed whatever the loop would skip
+  render::Canvas shown = window->capture();  // composed whatever the loop would skip
   ASSERT_EQ(session->game().myVar().num("TopCount"), closeUps[0]);
   EXPECT_EQ(c.looksPainted(), painted);
+  render::testing::Difference d = render::testing::compare(
+      shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
+  EXPECT_LT(d.mean, 1.0);
+  EXPECT_LT(d.over16, 0.005);
 }
 
 }  // namespace
