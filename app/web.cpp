@@ -12,12 +12,12 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/device.h"
-#include "platform/sdl/sound.h"
 #include "platform/sdl/window.h"
 #include "platform/store/store_path.h"
 #include "platform/web/browser.h"
 #include "platform/web/save_copies.h"
 #include "platform/web/save_file.h"
+#include "platform/web/sound.h"
 #include "runtime/content.h"
 
 namespace {
@@ -46,7 +46,7 @@ struct WebGame {
   std::unique_ptr<mg::headless::SimulatedAds> ads;
   mg::headless::SimulatedRating rating;
   std::unique_ptr<mg::headless::NoPictures> pictures;
-  std::unique_ptr<mg::sdl::MixerSound> sound;
+  std::unique_ptr<mg::web::WebSound> sound;
   mg::Services services;
   std::unique_ptr<mg::game::Game> game;
   std::unique_ptr<mg::sdl::GameWindow> window;
@@ -132,9 +132,8 @@ int main() {
     s.rating = &web->rating;
     s.pictures = web->pictures.get();
     s.settings = settings;
-    // A page has no threads to make the loop on beside the game: it is made when first played
-    // (a worker asked for anyway is never run, and the game would wait on it for good).
-    web->sound = std::make_unique<mg::sdl::MixerSound>(web->log, false);
+    // The browser plays the sounds on its audio thread; the page's frames never mix them.
+    web->sound = std::make_unique<mg::web::WebSound>(web->log);
     s.sound = web->sound.get();
     web->game = std::make_unique<mg::game::Game>(web->library, web->clock, s);
 

@@ -2,7 +2,7 @@
 // page's animation frames and the game's own cost of each step (`Module.mgSteps`, app/web.cpp).
 // Figures only, never judged: a shared machine's timings are not a phone's.
 //   the title with snow: frames a second and the 95th percentile frame over 5 s
-//   an idle room: the frames whose clock digits changed (the only frames drawn there)
+//   an idle room: the frames its clock and ad countdown change (the only frames drawn there)
 //   a room change: its first frame, the worst frame drawn, and the steps painting ahead after it
 // A phone composes the page on its GPU; here Chromium's SwiftShader stands in for one. With
 // --disable-gpu (the rest of the browser test) Chromium instead reads every WebGL frame back
@@ -120,14 +120,16 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       await record(page);
       await wall(page, seconds * 1000);
       const idle = await stop(page);
-      // A tick draws and paints its digits; a step that paints without drawing paints ahead.
-      const ticks = idle.steps.filter((s) => s[1] && s[2] > 0).map((s) => s[0]);
-      const others = idle.steps.filter((s) => s[1] && !(s[2] > 0)).length;
+      // Only the clock and the ad countdown change there: every frame drawn is one of their
+      // ticks (the digits come from glyph looks, so most paint nothing); a step that paints
+      // without drawing paints ahead.
+      const ticks = idle.steps.filter((s) => s[1]).map((s) => s[0]);
+      const paintedTicks = idle.steps.filter((s) => s[1] && s[2] > 0).length;
       const ahead = idle.steps.filter((s) => !s[1] && s[2] > 0).map((s) => s[0]);
-      figure(`the hall's clock tick (${where}): ${ticks.length} frames painted new digits in ` +
-        `${seconds} s, median ${ms(percentile(ticks, 50))}, worst ${ms(worst(ticks))}; ` +
-        `${others} other frames drawn, ${ahead.length} steps painted ahead (worst ${ms(worst(ahead))}), ` +
-        `${idle.steps.length - ticks.length - others - ahead.length} steps drew nothing`);
+      figure(`the hall's clock tick (${where}): ${ticks.length} frames drawn in ${seconds} s ` +
+        `(${paintedTicks} of them painted looks), median ${ms(percentile(ticks, 50))}, ` +
+        `worst ${ms(worst(ticks))}; ${ahead.length} steps painted ahead (worst ${ms(worst(ahead))}), ` +
+        `${idle.steps.length - ticks.length - ahead.length} steps drew nothing`);
 
       // Room changes: into the study (its pictures never shown before), then back to the hall
       // once the study has stood idle (and painted ahead) for a few seconds; then a close-up,
