@@ -32,8 +32,8 @@ class RoomsAhead {
   // (inside an open close-up, the inner ones), then the other rooms, nearest first. In a
   // close-up, the view it closes to comes first. From a
   // screen before the rooms, the room the saved game would continue in first (the hall after
-  // Play). They are built anew when the view on screen changes, one a call: a null entry after
-  // those built says more come in a later call.
+  // Play). They are built anew when the view on screen changes, one a call (none in the call
+  // that sees the change): a null entry after those built says more come in a later call.
   std::vector<const Stage*> from(game::Game& game) {
     const std::string view = viewOf(game);
     if (view != view_) {
@@ -48,6 +48,9 @@ class RoomsAhead {
       std::erase_if(shown_, [this](const auto& s) {
         return s.first[1] > 0 && std::find(order_.begin(), order_.end(), s.first) == order_.end();
       });
+      // Building the first comes in the next call: on a slow phone the copy and one view take
+      // a frame each.
+      return {nullptr};
     }
     std::vector<const Stage*> out;
     bool built = false;

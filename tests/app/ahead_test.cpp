@@ -31,6 +31,13 @@ struct RoomsAheadTest : ::testing::Test {
     std::ostringstream out, err;
     ASSERT_EQ(console->run(in, out, err), console::Outcome::Ok) << err.str();
   }
+  // The views `rooms` has built by the time the first of them is there.
+  std::vector<const Stage*> first(RoomsAhead& rooms) {
+    std::vector<const Stage*> out;
+    for (int calls = 0; calls < 5 && (out.empty() || !out[0]); ++calls)
+      out = rooms.from(session->game());
+    return out;
+  }
   // Every view `rooms` would have painted ahead now, by room view and open close-ups.
   using View = std::array<int, 3>;
   std::map<View, const Stage*> ahead(RoomsAhead& rooms) {
@@ -166,7 +173,7 @@ TEST_F(RoomsAheadTest, TheCloseUpsOfTheRoomAreTheOnesATapOpens) {
     ASSERT_EQ(session->game().myVar().num("TopCount"), k);
     EXPECT_EQ(describe(*session->stage().root()), closeUp) << "close-up " << k;
 
-    const std::vector<const Stage*> inside = rooms.from(session->game());
+    const std::vector<const Stage*> inside = first(rooms);
     ASSERT_FALSE(inside.empty());
     ASSERT_NE(inside[0], nullptr);
     EXPECT_EQ(describe(*inside[0]->root()), hall) << "closing " << k;
@@ -183,11 +190,11 @@ TEST_F(RoomsAheadTest, InsideACloseUpItsOwnCloseUpsAreAhead) {
   const std::vector<int> inner = session->game().closeUpsToOpen();
   ASSERT_FALSE(inner.empty());
   RoomsAhead rooms;
-  const std::vector<const Stage*> first = rooms.from(session->game());
-  ASSERT_FALSE(first.empty());
-  ASSERT_NE(first[0], nullptr);
-  EXPECT_EQ(first[0]->root()->state(), 4);
-  EXPECT_EQ(static_cast<game::Game*>(first[0]->context())->myVar().num("TopCount"), 0);
+  const std::vector<const Stage*> built = first(rooms);
+  ASSERT_FALSE(built.empty());
+  ASSERT_NE(built[0], nullptr);
+  EXPECT_EQ(built[0]->root()->state(), 4);
+  EXPECT_EQ(static_cast<game::Game*>(built[0]->context())->myVar().num("TopCount"), 0);
   auto next = ahead(rooms);
   ASSERT_TRUE(next.count({4, 4, inner[0]}));
   const std::string closeUp = describe(*next[{4, 4, inner[0]}]->root());
