@@ -147,8 +147,8 @@ int main() {
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
     // into one paints little: a slow phone would freeze for the pictures of a whole room.
-    web->rooms = std::make_unique<mg::app::RoomsAhead>(web->library);
-    web->window->ahead = [] { return web->rooms->from(web->game->ads()); };
+    web->rooms = std::make_unique<mg::app::RoomsAhead>();
+    web->window->ahead = [] { return web->rooms->from(*web->game); };
     mg::web::preparePage();
     // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
     // asks for WebGL: batched, a frame's quads from one atlas page are one draw call.

@@ -755,7 +755,7 @@ void Compositor::dropKept() {
 // How many of this frame's lowest quads the kept picture holds (0: draw them all). The picture
 // is made once the same lowest quads, at least a screen of them, have held for a few frames, so
 // a screen whose every layer moves does not make one each frame.
-std::size_t Compositor::keepLowest() {
+std::size_t Compositor::keepLowest(bool settle) {
   constexpr int kSettledFrames = 3;
   if (kept_ && (keptW_ != view_.outW || keptH_ != view_.outH)) dropKept();
   std::size_t same = 0;
@@ -767,7 +767,7 @@ std::size_t Compositor::keepLowest() {
   const bool keptFits = kept_ && keptQuads_.size() <= quads_.size() &&
                         std::equal(keptQuads_.begin(), keptQuads_.end(), quads_.begin());
   const std::size_t have = keptFits ? keptQuads_.size() : 0;
-  if (same > have && settledFrames_ >= kSettledFrames) {
+  if (settle && same > have && settledFrames_ >= kSettledFrames) {
     // A screen's worth of layers where no picture fits; half a screen more over one that does,
     // so a flake that holds still at the bottom of the snow for a few frames makes none.
     double cover = 0;
@@ -801,8 +801,8 @@ std::size_t Compositor::keepLowest() {
   return keptFits ? keptQuads_.size() : 0;
 }
 
-void Compositor::draw() {
-  keptFrom_ = keepsLayers_ ? keepLowest() : 0;
+void Compositor::draw(bool settle) {
+  keptFrom_ = keepsLayers_ ? keepLowest(settle) : 0;
   if (keptFrom_ > 0)
     SDL_RenderCopy(target_, kept_, nullptr, nullptr);
   else

@@ -74,8 +74,10 @@ class Compositor {
   void attach(SDL_Renderer* target);
   SDL_Renderer* target() const { return target_; }
   // Draws the prepared frame on the target (margins, then the quads clipped to the design area);
-  // the caller presents it.
-  void draw();
+  // the caller presents it. `settle` false makes no new picture of the lowest layers in this
+  // frame (one that fits is still used): switching to it waits for the GPU to finish all it
+  // was given, which is long just after a room change, while a cross-fade draws.
+  void draw(bool settle = true);
   // After the target lost its textures (a reset GPU, a lost WebGL context): every look is
   // painted afresh and the next frame counts as changed.
   void dropTextures();
@@ -164,7 +166,7 @@ class Compositor {
   void sweep();
   void drawFrame();
   void drawQuads(std::size_t from, std::size_t to);
-  std::size_t keepLowest();
+  std::size_t keepLowest(bool settle);
   void dropKept();
 
   SDL_Renderer* target_;

@@ -74,6 +74,7 @@ class GameWindow {
   std::function<std::string()> viewKey;
   // What the player may see next (the neighbouring rooms): painted into the cache, a little in
   // each frame where nothing moves or is due, from the first such frame after the view changes.
+  // A null entry: more to come, asked for again in the next such frame.
   std::function<std::vector<const Stage*>()> ahead;
   // Whether everything `ahead` names is painted for the view on screen.
   bool aheadDone() const { return aheadDone_; }
