@@ -4,8 +4,9 @@
 #include <SDL2/SDL.h>
 #include <emscripten.h>
 
-#include <iostream>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/ahead.h"
 #include "app/view.h"
@@ -26,7 +27,7 @@ namespace {
 class ConsoleLog : public mg::LogSink {
  public:
   void line(const std::string& text) override {
-    if (on_) std::cerr << text << "\n";
+    if (on_) std::fprintf(stderr, "%s\n", text.c_str());
   }
 
  private:
@@ -100,7 +101,7 @@ int main() {
   web = new WebGame;
   mg::LoadResult loaded = mg::loadLibrary("/content/library", web->library);
   if (!loaded.ok) {
-    std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
+    std::fprintf(stderr, "morrowgate: cannot load the game's content: %s\n", loaded.error.c_str());
     return 3;
   }
   try {
@@ -155,12 +156,12 @@ int main() {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     std::string error;
     if (!web->window->open(error)) {
-      std::cerr << "morrowgate: " << error << "\n";
+      std::fprintf(stderr, "morrowgate: %s\n", error.c_str());
       return 4;
     }
     web->game->start();
   } catch (const std::exception& e) {
-    std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";
+    std::fprintf(stderr, "morrowgate: cannot start the game: %s\n", e.what());
     return 3;
   }
   // Once per animation frame; main() returns and the page keeps the game running.

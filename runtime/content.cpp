@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+
+#include "runtime/text_io.h"
 
 namespace mg {
 
@@ -83,10 +83,8 @@ struct LibraryLoader {
   // anything past kMostUnits is a typo or worse, and would overflow the renderer's sums.
   double sane(double v, const char* key) const {
     if (!std::isfinite(v) || std::fabs(v) > kMostUnits) {
-      std::ostringstream says;
-      says << "'" << key << "' is " << v << ", beyond the " << kMostUnits
-           << " units any number may reach";
-      fail(says.str());
+      fail(std::string("'") + key + "' is " + shortNumber(v) + ", beyond the " +
+           shortNumber(kMostUnits) + " units any number may reach");
     }
     return v;
   }
@@ -227,12 +225,10 @@ struct LibraryLoader {
       std::error_code ec;
       if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
         fail("picture " + path.string() + " is not a regular file (a folder, a fifo, ...)");
-      std::ifstream in(path, std::ios::binary);
-      if (!in) fail("cannot read picture " + path.string());
-      std::stringstream buffer;
-      buffer << in.rdbuf();
+      std::optional<std::string> text = readWholeFile(path);
+      if (!text) fail("cannot read picture " + path.string());
       std::string why;
-      std::optional<SvgDocument> parsed = SvgDocument::parse(buffer.str(), why);
+      std::optional<SvgDocument> parsed = SvgDocument::parse(*text, why);
       if (!parsed) fail("picture " + path.string() + " is not a usable SVG: " + why);
       auto shared = std::make_shared<const SvgDocument>(std::move(*parsed));
       doc = shared.get();
@@ -479,11 +475,9 @@ LoadResult loadLibrary(const std::string& dir, Library& out) {
   Library staged;
   staged.contentDir = dir;
   for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!in.good() && !in.eof()) return {false, path.string() + ": cannot be read"};
-    LoadResult r = loadLibraryText(buffer.str(), path.string(), staged);
+    std::optional<std::string> text = readWholeFile(path);
+    if (!text) return {false, path.string() + ": cannot be read"};
+    LoadResult r = loadLibraryText(*text, path.string(), staged);
     if (!r.ok) return r;
   }
   LoadResult v = validateLibrary(staged);

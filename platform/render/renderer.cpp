@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
+
+#include "runtime/text_io.h"
 
 #ifndef MORROWGATE_FONT_DIR
 #define MORROWGATE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -26,25 +27,6 @@ Transform translate(double x, double y) {
 }
 Transform scaling(double sx, double sy) {
   return {sx, 0, 0, sy, 0, 0};
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
 }
 
 }  // namespace
@@ -268,7 +250,7 @@ std::vector<Renderer::TextLine> Renderer::layout(const Art& a, const std::string
     }
     // Wrap at spaces to the box width; a word longer than the box stands on its own.
     std::string line;
-    for (const std::string& w : words(para)) {
+    for (const std::string& w : splitWords(para)) {
       std::string tryLine = line.empty() ? w : line + " " + w;
       if (!line.empty() && widthOf(tryLine) > a.w) {
         lines.push_back(line);
