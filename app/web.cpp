@@ -10,6 +10,7 @@
 #include "app/ahead.h"
 #include "app/view.h"
 #include "game/game.h"
+#include "game/shell/screens.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/device.h"
 #include "platform/sdl/sound.h"
@@ -52,6 +53,8 @@ struct WebGame {
   std::unique_ptr<mg::sdl::GameWindow> window;
   std::unique_ptr<mg::app::RoomsAhead> rooms;
   bool watching = false;
+  bool restIn = false;  // every picture is in the file system
+  bool held = false;    // the game waits for them
 };
 
 WebGame* web = nullptr;
@@ -67,6 +70,34 @@ std::uint64_t looksPainted() {
   return c ? c->looksPainted() : 0;
 }
 
+// The page brings the pictures the start-up screen does not show while the splash plays. The
+// game runs on the splash alone until its last tick, which hands over to the title: there it
+// waits, its clock standing still, until they are in, and the page says it is still loading.
+bool waitForPictures() {
+  if (!web->restIn && mg::web::restArrived()) web->restIn = true;
+  bool wait = false;
+  if (!web->restIn) {
+    const mg::Element* ads = web->game->ads();
+    const mg::Element* splash = ads && ads->state() == 1 ? ads->child("splash") : nullptr;
+    wait = !splash || splash->state() >= mg::game::shell::Splash::kLastState - 1;
+  }
+  if (wait != web->held) mg::web::showWaiting(wait);
+  web->held = wait;
+  return wait;
+}
+
+// Pictures are read when first drawn: a broken one ends the game with one line naming it, as a
+// desktop refuses to start on it. It saves first, as on any ending.
+bool pictureBroken() {
+  const std::string& error = web->library.pictureError();
+  if (error.empty()) return false;
+  std::cerr << "morrowgate: cannot load the game's content: " << error << "\n";
+  web->lifecycle.deactivate();
+  emscripten_cancel_main_loop();
+  mg::web::showBroken(error);
+  return true;
+}
+
 void step() {
   double started = mg::web::nowMs();
   std::uint64_t drawn = web->window->framesDrawn();
@@ -79,6 +110,7 @@ void step() {
     mg::web::showEnded();
     return;
   }
+  if (pictureBroken()) return;
   if (!web->watching) {
     // After the first frame the game is in front; from now on the page's visibility moves it.
     mg::web::followPageVisibility(web->lifecycle);
@@ -98,7 +130,9 @@ void step() {
 
 int main() {
   web = new WebGame;
-  mg::LoadResult loaded = mg::loadLibrary("/content/library", web->library);
+  // Only the start-up screen's pictures are in yet: the others are read when first drawn.
+  mg::LoadResult loaded =
+      mg::loadLibrary("/content/library", web->library, mg::Pictures::OnFirstUse);
   if (!loaded.ok) {
     std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
     return 3;
@@ -149,7 +183,10 @@ int main() {
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
     // into one paints little: a slow phone would freeze for the pictures of a whole room.
     web->rooms = std::make_unique<mg::app::RoomsAhead>(web->library);
-    web->window->ahead = [] { return web->rooms->from(web->game->ads()); };
+    web->window->ahead = [] {
+      return web->restIn ? web->rooms->from(web->game->ads()) : std::vector<const mg::Stage*>{};
+    };
+    web->window->hold = waitForPictures;
     mg::web::preparePage();
     // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
     // asks for WebGL: batched, a frame's quads from one atlas page are one draw call.

@@ -75,6 +75,9 @@ class GameWindow {
   // What the player may see next (the neighbouring rooms): painted into the cache, a little in
   // each frame where nothing moves or is due, from the first such frame after the view changes.
   std::function<std::vector<const Stage*>()> ahead;
+  // While it answers true the game waits (a page whose pictures are still on their way): its
+  // clock stands still, tick by tick, and the window goes on drawing. Asked before each tick.
+  std::function<bool()> hold;
   // Whether everything `ahead` names is painted for the view on screen.
   bool aheadDone() const { return aheadDone_; }
 
