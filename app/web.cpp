@@ -35,6 +35,18 @@ class ConsoleLog : public mg::LogSink {
 };
 
 // Everything the game runs on, alive for the page's lifetime (main() returns while it plays).
+// The root as it first shows, built bare from the library: nothing of the game runs in it.
+struct BareRoot {
+  explicit BareRoot(const mg::Library& library)
+      : stage(library, none, clock, services, mg::game::kDesignWidth, mg::game::kDesignHeight) {
+    stage.setRoot(stage.create("Ads", "Ads"));
+  }
+  mg::BehaviourRegistry none;
+  mg::Scheduler clock{mg::game::kFrameRate};
+  mg::Services services;
+  mg::Stage stage;
+};
+
 struct WebGame {
   ConsoleLog log;
   mg::Library library;
@@ -53,6 +65,8 @@ struct WebGame {
   std::unique_ptr<mg::sdl::GameWindow> window;
   std::unique_ptr<mg::app::RoomsAhead> rooms;
   bool watching = false;
+  std::unique_ptr<BareRoot> bare;  // the first frame's, kept: looks are remembered by element
+  int framesBeforeGame = 0;
   bool restIn = false;  // every picture is in the file system
   bool held = false;    // the game waits for them
 };
@@ -126,32 +140,52 @@ void step() {
               double(web->clock.nowMs()));
 }
 
-}  // namespace
-
-int main() {
-  web = new WebGame;
-  // Only the start-up screen's pictures are in yet: the others are read when first drawn.
-  mg::LoadResult loaded =
-      mg::loadLibrary("/content/library", web->library, mg::Pictures::OnFirstUse);
-  if (!loaded.ok) {
-    std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
-    return 3;
+// The window, with the start-up screen as it first shows: a bare copy of the root (no
+// behaviours, so nothing runs and no time passes), so the page's first frame waits neither for
+// the game to be made nor for its sound. The game's own first frame takes the same looks.
+bool openWindow() {
+  // The canvas fills the page (shell.html); SDL follows its size through resizes and turns.
+  mg::sdl::WindowOptions wo;
+  wo.width = 800;
+  wo.height = 480;
+  web->window = std::make_unique<mg::sdl::GameWindow>(web->clock, web->lifecycle, web->log, wo);
+  mg::web::preparePage();
+  // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
+  // asks for WebGL: batched, a frame's quads from one atlas page are one draw call.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  std::string error;
+  if (!web->window->open(error)) {
+    std::cerr << "morrowgate: " << error << "\n";
+    return false;
   }
+  web->bare = std::make_unique<BareRoot>(web->library);
+  web->window->show(web->bare->stage);
+  double started = mg::web::nowMs();
+  web->window->present();
+  mg::web::recordFrame(mg::web::nowMs() - started);
+  return true;
+}
+
+// The saved game, before the first frame as ever.
+void openSaves() {
+  // The newer of the two copies (IndexedDB's folder, the quick copy) is in the folder before
+  // the save file reads it; every save then reaches both.
+  web->copies =
+      std::make_unique<mg::web::SaveCopies>(std::string(mg::web::kSaveDir) + "/morrowgate.save",
+                                            mg::web::pageStorage(), &web->log, mg::store::utcStamp);
+  web->copies->restore();
+  auto saved = [] {
+    web->copies->record();
+    mg::web::persistSaves();
+  };
+  web->saved = std::make_unique<mg::web::SaveFile>(
+      mg::web::SaveFileOptions{mg::web::kSaveDir, "morrowgate", &web->log, {}, saved});
+  // A damaged file was set aside: both copies hear that there is no save now.
+  if (!web->saved->movedAside().empty()) saved();
+}
+
+bool makeGame() {
   try {
-    // The newer of the two copies (IndexedDB's folder, the quick copy) is in the folder before
-    // the save file reads it; every save then reaches both.
-    web->copies = std::make_unique<mg::web::SaveCopies>(
-        std::string(mg::web::kSaveDir) + "/morrowgate.save", mg::web::pageStorage(), &web->log,
-        mg::store::utcStamp);
-    web->copies->restore();
-    auto saved = [] {
-      web->copies->record();
-      mg::web::persistSaves();
-    };
-    web->saved = std::make_unique<mg::web::SaveFile>(
-        mg::web::SaveFileOptions{mg::web::kSaveDir, "morrowgate", &web->log, {}, saved});
-    // A damaged file was set aside: both copies hear that there is no save now.
-    if (!web->saved->movedAside().empty()) saved();
     // No ad network or store is reachable from the page: adverts and rating are simulated.
     mg::Settings settings;
     web->ads = std::make_unique<mg::headless::SimulatedAds>(web->clock, settings);
@@ -172,12 +206,7 @@ int main() {
     s.sound = web->sound.get();
     web->game = std::make_unique<mg::game::Game>(web->library, web->clock, s);
 
-    // The canvas fills the page (shell.html); SDL follows its size through resizes and turns.
-    mg::sdl::WindowOptions wo;
-    wo.width = 800;
-    wo.height = 480;
-    web->window = std::make_unique<mg::sdl::GameWindow>(web->game->stage(), web->clock,
-                                                        web->lifecycle, web->log, wo);
+    web->window->show(web->game->stage());
     web->window->beforeFrame = [] { web->network.poll(); };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
@@ -187,21 +216,47 @@ int main() {
       return web->restIn ? web->rooms->from(web->game->ads()) : std::vector<const mg::Stage*>{};
     };
     web->window->hold = waitForPictures;
-    mg::web::preparePage();
-    // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
-    // asks for WebGL: batched, a frame's quads from one atlas page are one draw call.
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    std::string error;
-    if (!web->window->open(error)) {
-      std::cerr << "morrowgate: " << error << "\n";
-      return 4;
-    }
     web->game->start();
+  } catch (const std::exception& e) {
+    std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";
+    mg::web::showBroken(e.what());
+    return false;
+  }
+  return true;
+}
+
+// The page shows the first frame drawn in main() in the first animation frame; the game is made
+// in the one after, so that picture is on the screen while it is.
+void startThenStep() {
+  if (!web->game) {
+    if (++web->framesBeforeGame < 2) return;
+    if (!makeGame()) {
+      emscripten_cancel_main_loop();
+      return;
+    }
+  }
+  step();
+}
+
+}  // namespace
+
+int main() {
+  web = new WebGame;
+  // Only the start-up screen's pictures are in yet: the others are read when first drawn.
+  mg::LoadResult loaded =
+      mg::loadLibrary("/content/library", web->library, mg::Pictures::OnFirstUse);
+  if (!loaded.ok) {
+    std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
+    return 3;
+  }
+  try {
+    openSaves();
   } catch (const std::exception& e) {
     std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";
     return 3;
   }
+  if (!openWindow()) return 4;
   // Once per animation frame; main() returns and the page keeps the game running.
-  emscripten_set_main_loop(step, 0, false);
+  emscripten_set_main_loop(startThenStep, 0, false);
   return 0;
 }

@@ -60,6 +60,9 @@ class GameWindow {
   void show(Stage& stage);
   // Composes with `compositor`, made without a target (its looks painted ahead, elsewhere).
   void adopt(std::unique_ptr<render::Compositor> compositor);
+  // Draws the stage as it stands: no events, no time passes, nothing of the game runs (a first
+  // picture while the game that will own the window is still being made).
+  void present() { draw(); }
   // One step of the loop; false once the game has ended.
   bool frame();
   // frame() until the game ends (or `more` says stop), waiting for input while nothing moves.

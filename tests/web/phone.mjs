@@ -296,7 +296,17 @@ async function wire() {
 }
 
 // --- A slow 4G line and a mid-range phone: timings, reported -------------------------------------
+const marks = (times) => Object.entries(times).sort((a, b) => a[1] - b[1]).map(([k, v]) => `${k} ${v}`).join(', ');
 async function slowLine() {
+  // First as it comes, for the start-up's own cost beside the line's.
+  const bare = await phone(shapes[0]);
+  const startedBare = Date.now();
+  await bare.open();
+  await firstFrame(bare);
+  const bareFrame = Date.now() - startedBare;
+  figure(`unthrottled: the game's first frame ${bareFrame} ms (the page's marks: ${marks(await bare.page.evaluate(() => Module.mgLoad.times))} ms)`);
+  await bare.context.close();
+
   const p = await phone(shapes[0]);
   p.page = await p.context.newPage();
   const cdp = await p.context.newCDPSession(p.page);
@@ -317,7 +327,7 @@ async function slowLine() {
   const play = Date.now() - started;
   // The page's own marks (ms from its start): each file in, the wasm compiled and instantiated.
   const times = await p.page.evaluate(() => Module.mgLoad.times);
-  figure(`the page's marks: ${Object.entries(times).sort((a, b) => a[1] - b[1]).map(([k, v]) => `${k} ${v}`).join(', ')} ms`);
+  figure(`the page's marks: ${marks(times)} ms`);
   const held = times['let go'] !== undefined ? times['let go'] - times.held : 0;
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
     `the game's first frame ${frame} ms; Play shown ${play} ms (of which ${play - frame} ms the splash's own time` +
