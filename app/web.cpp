@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <emscripten.h>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -49,7 +50,9 @@ struct BareRoot {
 
 struct WebGame {
   ConsoleLog log;
+  mg::Library first;  // the start-up screen's classes, for the first frame
   mg::Library library;
+  bool libraryIn = false;
   mg::Scheduler clock{mg::game::kFrameRate};
   mg::sdl::SdlLifecycle lifecycle;
   mg::sdl::SdlUrls urls{log};
@@ -140,10 +143,39 @@ void step() {
               double(web->clock.nowMs()));
 }
 
+// The library files holding the start-up screen's classes, as the page's packer found them.
+bool loadFirstScreen() {
+  std::vector<std::string> names;
+  if (std::FILE* f = std::fopen("/content/first-screen.list", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      std::string name(line);
+      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+      if (!name.empty()) names.push_back(name);
+    }
+    std::fclose(f);
+  }
+  return !names.empty() &&
+         mg::loadLibraryPart("/content/library", names, web->first, mg::Pictures::OnFirstUse).ok;
+}
+
+// The whole library, checked; pictures other than the start-up screen's are read when first
+// drawn (most arrive after the first frame).
+bool loadWhole() {
+  mg::LoadResult loaded =
+      mg::loadLibrary("/content/library", web->library, mg::Pictures::OnFirstUse);
+  web->libraryIn = loaded.ok;
+  if (!loaded.ok) {
+    std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
+    mg::web::showBroken(loaded.error);
+  }
+  return loaded.ok;
+}
+
 // The window, with the start-up screen as it first shows: a bare copy of the root (no
 // behaviours, so nothing runs and no time passes), so the page's first frame waits neither for
 // the game to be made nor for its sound. The game's own first frame takes the same looks.
-bool openWindow() {
+bool openWindow(const mg::Library& library) {
   // The canvas fills the page (shell.html); SDL follows its size through resizes and turns.
   mg::sdl::WindowOptions wo;
   wo.width = 800;
@@ -158,7 +190,7 @@ bool openWindow() {
     std::cerr << "morrowgate: " << error << "\n";
     return false;
   }
-  web->bare = std::make_unique<BareRoot>(web->library);
+  web->bare = std::make_unique<BareRoot>(library);
   web->window->show(web->bare->stage);
   double started = mg::web::nowMs();
   web->window->present();
@@ -185,6 +217,7 @@ void openSaves() {
 }
 
 bool makeGame() {
+  if (!web->libraryIn && !loadWhole()) return false;
   try {
     // No ad network or store is reachable from the page: adverts and rating are simulated.
     mg::Settings settings;
@@ -242,20 +275,20 @@ void startThenStep() {
 
 int main() {
   web = new WebGame;
-  // Only the start-up screen's pictures are in yet: the others are read when first drawn.
-  mg::LoadResult loaded =
-      mg::loadLibrary("/content/library", web->library, mg::Pictures::OnFirstUse);
-  if (!loaded.ok) {
-    std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
-    return 3;
-  }
   try {
     openSaves();
   } catch (const std::exception& e) {
     std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";
     return 3;
   }
-  if (!openWindow()) return 4;
+  // The first frame needs the start-up screen's classes alone: the whole library is read and
+  // checked after it, before the game is made. Without their list it is read now.
+  const mg::Library* first = &web->first;
+  if (!loadFirstScreen()) {
+    if (!loadWhole()) return 3;
+    first = &web->library;
+  }
+  if (!openWindow(*first)) return 4;
   // Once per animation frame; main() returns and the page keeps the game running.
   emscripten_set_main_loop(startThenStep, 0, false);
   return 0;

@@ -530,6 +530,20 @@ LoadResult validateLibrary(const Library& lib) {
   return checkNesting(lib);
 }
 
+// One library filled file after file, in `staged`; the first problem ends it.
+static LoadResult loadFiles(const std::string& dir, const std::vector<std::filesystem::path>& files,
+                            Pictures pictures, Library& staged) {
+  staged.contentDir = dir;
+  LibraryLoader::picturesWhen(staged, pictures);
+  for (const auto& path : files) {
+    std::optional<std::string> text = readWhole(path.string());
+    if (!text) return {false, path.string() + ": cannot be read"};
+    LoadResult r = parseInto(*text, path.string(), staged);
+    if (!r.ok) return r;
+  }
+  return {true, {}};
+}
+
 LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -544,18 +558,31 @@ LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures) 
   }
   if (ec) return {false, dir + ": " + ec.message()};
   std::sort(files.begin(), files.end());
-  // One library filled file after file, handed out only when all of it has passed.
+  // Handed out only when all of it has passed.
   Library staged;
-  staged.contentDir = dir;
-  LibraryLoader::picturesWhen(staged, pictures);
-  for (const auto& path : files) {
-    std::optional<std::string> text = readWhole(path.string());
-    if (!text) return {false, path.string() + ": cannot be read"};
-    LoadResult r = parseInto(*text, path.string(), staged);
-    if (!r.ok) return r;
-  }
+  LoadResult r = loadFiles(dir, files, pictures, staged);
+  if (!r.ok) return r;
   LoadResult v = validateLibrary(staged);
   if (!v.ok) return v;
+  out = std::move(staged);
+  return {true, {}};
+}
+
+LoadResult loadLibraryPart(const std::string& dir, const std::vector<std::string>& names,
+                           Library& out, Pictures pictures) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const std::string& name : names) {
+    fs::path path = fs::path(dir) / name;
+    std::error_code ec;
+    if (fs::path(name).has_parent_path() || path.extension() != ".json" ||
+        !fs::is_regular_file(path, ec))
+      return {false, path.string() + ": not a content file of " + dir};
+    files.push_back(path);
+  }
+  Library staged;
+  LoadResult r = loadFiles(dir, files, pictures, staged);
+  if (!r.ok) return r;
   out = std::move(staged);
   return {true, {}};
 }

@@ -148,6 +148,12 @@ constexpr int kMostNesting = 32;
 // whose area the art leaves to its viewBox is read at load.
 LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures = Pictures::AtLoad);
 
+// Reads only the files `names` of `dir`, each checked as loadLibrary checks it, but not what
+// refers from one class to another across the library: enough to build one screen from the
+// classes they hold (a page's first frame), never to play.
+LoadResult loadLibraryPart(const std::string& dir, const std::vector<std::string>& names,
+                           Library& out, Pictures pictures = Pictures::AtLoad);
+
 // Parses one JSON text into `out` (for tests and tools); `file` names it in messages.
 LoadResult loadLibraryText(const std::string& text, const std::string& file, Library& out);
 

@@ -6,9 +6,9 @@
 // content/icons (icon-SIZE.png, the app's icons, cut from the title screen); CONTENT_DIR the
 // game's content (library, plan, art); FONT_DIR the page's fonts (DejaVuSans*.ttf).
 //
-// The content goes in two packages: `start`, what the game reads before its first frame (the
-// library, the plan, the fonts and the pictures of the start-up screen), and `rest`, every other
-// picture, fetched while the splash plays. A package is a little-endian 32-bit length, that
+// The content goes in two packages: `start`, what the game reads before it plays (the library,
+// the plan, the fonts, the pictures of the start-up screen and `first-screen.list`, the library
+// files that hold its classes), and `rest`, every other picture, fetched while the splash plays. A package is a little-endian 32-bit length, that
 // many bytes of JSON listing [path, offset, size] of each file, then the files' bytes.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -19,13 +19,18 @@ const [buildDir, sourceDir, iconDir, outDir, contentDir, fontDir] = process.argv
 rmSync(outDir, { recursive: true, force: true });
 mkdirSync(outDir, { recursive: true });
 
-// The pictures the start-up screen can show: the root's own, and those of every class that
-// lives in the root's first state, all the way down and in all their states.
-function startPictures(libraryDir) {
-  const classes = {};
-  for (const f of readdirSync(libraryDir).filter((n) => n.endsWith('.json')).sort())
-    Object.assign(classes, JSON.parse(readFileSync(join(libraryDir, f), 'utf8')).classes);
-  const pictures = new Set(), seen = new Set();
+// The start-up screen: the root in its first state and every class alive there, all the way
+// down and in all their states. Which library files hold those classes (the page draws its first
+// frame from them alone), and the pictures they can show.
+function startScreen(libraryDir) {
+  const classes = {}, fileOf = {};
+  for (const f of readdirSync(libraryDir).filter((n) => n.endsWith('.json')).sort()) {
+    for (const [name, def] of Object.entries(JSON.parse(readFileSync(join(libraryDir, f), 'utf8')).classes)) {
+      classes[name] = def;
+      fileOf[name] = f;
+    }
+  }
+  const files = new Set(), pictures = new Set(), seen = new Set();
   const inFirstState = (child) => {
     const s = child.states;
     return s === undefined || (typeof s === 'number' ? s === 1 : s[0] <= 1);
@@ -34,11 +39,12 @@ function startPictures(libraryDir) {
     const def = classes[name];
     if (!def || (!onlyFirst && seen.has(name))) return;
     if (!onlyFirst) seen.add(name);
+    files.add(fileOf[name]);
     for (const a of def.art || []) if (a.shape === 'svg') pictures.add(a.file);
     for (const c of def.children || []) if (!onlyFirst || inFirstState(c)) visit(c.class, false);
   };
   visit('Ads', true);
-  return pictures;
+  return { files: [...files].sort(), pictures };
 }
 
 function filesUnder(dir) {
@@ -77,8 +83,9 @@ const content = [
   ...readdirSync(fontDir).filter((n) => /^DejaVuSans.*\.ttf$/.test(n)).sort().map((n) =>
     ({ path: `fonts/${n}`, file: join(fontDir, n) })),
 ].map((c) => ({ ...c, bytes: readFileSync(c.file) }));
-const first = startPictures(join(contentDir, 'library'));
-const isStart = (c) => !c.path.startsWith('content/art/') || first.has(c.path.slice('content/'.length));
+const first = startScreen(join(contentDir, 'library'));
+content.push({ path: 'content/first-screen.list', bytes: Buffer.from(first.files.join('\n') + '\n') });
+const isStart = (c) => !c.path.startsWith('content/art/') || first.pictures.has(c.path.slice('content/'.length));
 for (const [kind, files] of [['start', content.filter(isStart)], ['rest', content.filter((c) => !isStart(c))]]) {
   const bytes = packageOf(files);
   game.push({ name: hashed(bytes, `morrowgate-${kind}`, 'data'), bytes: bytes.length, kind, type: types.data });

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "runtime/content.h"
 #include "runtime/svg_doc.h"
@@ -101,6 +102,37 @@ TEST_F(ContentDir, ReferencesAcrossFilesResolve) {
   LoadResult r = loadLibrary(dir.string(), lib);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(lib.classes().size(), 2u);
+}
+
+// A page's first frame needs one screen's classes only: those files are read and checked, the
+// rest of the library is not looked at (a reference into it is not an error there).
+TEST_F(ContentDir, APartOfTheLibraryIsReadAloneAndStillCheckedFileByFile) {
+  write("a.json", R"({"classes": {"Room": {"children": [{"name": "lamp", "class": "Lamp"}]}}})");
+  write("b.json", R"({"classes": {"Lamp": {}}})");
+  write("c.json", R"({"classes": {"Bad": {"states": 0}}})");
+  write("notes.txt", "not content");
+  Library part;
+  LoadResult r = loadLibraryPart(dir.string(), {"a.json"}, part);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_NE(part.find("Room"), nullptr);
+  EXPECT_EQ(part.find("Lamp"), nullptr);
+
+  struct Case {
+    std::vector<std::string> names;
+    const char* message;
+  } cases[] = {
+      {{"a.json", "c.json"}, "c.json: class 'Bad': 'states' must be a whole number"},
+      {{"missing.json"}, "missing.json: not a content file"},
+      {{"notes.txt"}, "notes.txt: not a content file"},
+      {{"../a.json"}, "not a content file"},
+  };
+  for (const auto& c : cases) {
+    Library lib;
+    LoadResult bad = loadLibraryPart(dir.string(), c.names, lib);
+    EXPECT_FALSE(bad.ok) << c.message;
+    EXPECT_NE(bad.error.find(c.message), std::string::npos) << bad.error;
+    EXPECT_TRUE(lib.classes().empty());
+  }
 }
 
 TEST_F(ContentDir, WholeLibraryProblemsNameTheFile) {

@@ -338,8 +338,8 @@ async function slowLine() {
 // --- The rest of the pictures, late or broken ----------------------------------------------------
 // The first frame needs only the start of the content; the rest comes while the splash plays.
 // Held back here: the game stops at the end of its splash, its clock standing, says it is still
-// loading, and goes on to the title once the pictures are in. Damaged: the picture the title
-// draws first is one clear error naming it, never a crash.
+// loading, and goes on to the title once the pictures are in. Damaged content is one clear
+// error naming the file, never a crash.
 const restPackage = '**/morrowgate-rest.*.data';
 async function latePictures() {
   const p = await phone(shapes[0]);
@@ -369,25 +369,30 @@ async function latePictures() {
   check(p.errors.length === 0, `no errors on the page${p.errors.length ? ': ' + p.errors.join(' | ') : ''}`);
   await p.context.close();
 }
-async function brokenPicture() {
-  const p = await phone(shapes[0]);
-  const broken = 'content/art/screens/TitleScreen.svg';
-  await p.context.route(restPackage, async (route) => {
-    const body = await (await route.fetch()).body();
-    const length = body.readUInt32LE(0);
-    const entry = JSON.parse(body.toString('utf8', 4, 4 + length)).find((e) => e[0] === broken);
-    body.fill('x', 4 + length + entry[1], 4 + length + entry[1] + entry[2]);
-    await route.fulfill({ status: 200, contentType: 'application/octet-stream', body });
-  });
-  await p.open();
-  await p.page.waitForFunction(() => getComputedStyle(document.getElementById('closed')).display !== 'none',
-    null, { timeout: 120000, polling: 100 });
-  const text = await p.page.textContent('#closedText');
-  check(text.includes('TitleScreen.svg') && /not a usable SVG/.test(text),
-    `a damaged picture stops the game with one line naming it ("${text}")`);
-  check(!p.errors.some((e) => /RuntimeError|Aborted|abort/i.test(e)), `and nothing crashed (${p.errors.join(' | ')})`);
-  await p.page.screenshot({ path: join(outDir, 'broken-picture.png') });
-  await p.context.close();
+// A damaged file of either package: the picture the title draws first, a library file the first
+// frame does not read (the whole library is checked after it).
+async function brokenContent() {
+  for (const { pkg, file, says } of [
+    { pkg: 'rest', file: 'content/art/screens/TitleScreen.svg', says: /TitleScreen\.svg is not a usable SVG/ },
+    { pkg: 'start', file: 'content/library/rooms.json', says: /rooms\.json:1: not valid JSON/ },
+  ]) {
+    const p = await phone(shapes[0]);
+    await p.context.route(`**/morrowgate-${pkg}.*.data`, async (route) => {
+      const body = await (await route.fetch()).body();
+      const length = body.readUInt32LE(0);
+      const entry = JSON.parse(body.toString('utf8', 4, 4 + length)).find((e) => e[0] === file);
+      body.fill('x', 4 + length + entry[1], 4 + length + entry[1] + entry[2]);
+      await route.fulfill({ status: 200, contentType: 'application/octet-stream', body });
+    });
+    await p.open();
+    await p.page.waitForFunction(() => getComputedStyle(document.getElementById('closed')).display !== 'none',
+      null, { timeout: 120000, polling: 100 });
+    const text = await p.page.textContent('#closedText');
+    check(says.test(text), `a damaged ${file.split('/').pop()} stops the game with one line naming it ("${text}")`);
+    check(!p.errors.some((e) => /RuntimeError|Aborted|abort/i.test(e)), `and nothing crashed (${p.errors.join(' | ')})`);
+    await p.page.screenshot({ path: join(outDir, `broken-${pkg}.png`) });
+    await p.context.close();
+  }
 }
 
 // --- Playing: sound, hiding, a lost context, offline --------------------------------------------
@@ -607,7 +612,7 @@ async function durability() {
 }
 
 const only = process.env.MORROWGATE_WEB_ONLY;
-const parts = { shapes: shapes_, safeArea, wire, slowLine, latePictures, brokenPicture, playing, damaged, durability,
+const parts = { shapes: shapes_, safeArea, wire, slowLine, latePictures, brokenContent, playing, damaged, durability,
   perf: () => perf({ chromium, launch, url, shape: shapes[0], toTitle, tap, waitGame, figure, spots }) };
 try {
   for (const [name, part] of Object.entries(parts)) {
