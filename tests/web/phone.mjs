@@ -329,8 +329,10 @@ async function slowLine() {
   const times = await p.page.evaluate(() => Module.mgLoad.times);
   figure(`the page's marks: ${marks(times)} ms`);
   const held = times['let go'] !== undefined ? times['let go'] - times.held : 0;
+  // The page is busy making the game just after its first frame: this test sees it late.
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
-    `the game's first frame ${frame} ms; Play shown ${play} ms (of which ${play - frame} ms the splash's own time` +
+    `the game's first frame ${frame} ms (on the page's screen at ${times['on screen']} ms of its clock); ` +
+    `Play shown ${play} ms (of which ${play - frame} ms the splash's own time` +
     `${held ? `, ${held} ms of it waiting for the rest of the pictures` : ''})`);
   await p.context.close();
 }
