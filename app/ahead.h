@@ -1,19 +1,22 @@
 #pragma once
-// The room views a player can reach next, for the window to paint ahead in frames where nothing
-// happens: each room view built bare from the library (the root in that view's state, every
-// element in its first state, no behaviours, so nothing runs and the game sees none of it). The
-// looks they share with the room the player then enters (its walls, furniture, the bar) are
-// cached before the arrow is tapped; whatever the game has changed since is painted then.
+// What a player can see next, for the window to paint ahead in frames where nothing happens:
+// the neighbouring room views and the close-ups a tap would open in the view on screen. Each
+// is built as the player will find it: a game of its own, continued from a copy of the saved
+// game as it stands into that view (its hotspot sets placed, what was taken gone, what was
+// opened open), on its own clock, store and silent services. Nothing of it reaches the game on
+// screen: the copy is read, never written, and the other games' timers never run.
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/view.h"
 #include "game/game.h"
-#include "runtime/behaviour.h"
+#include "platform/headless/headless.h"
 #include "runtime/stage.h"
 
 namespace mg::app {
@@ -22,57 +25,163 @@ class RoomsAhead {
  public:
   // The root's states of the room views, hall to cellar.
   static constexpr int kFirstRoom = 4, kLastRoom = 8;
+  // Close-ups of the view on screen painted ahead, at most (each is about a screen of pixels).
+  static constexpr std::size_t kCloseUps = 4;
 
-  explicit RoomsAhead(const Library& library) : library_(library), clock_(game::kFrameRate) {}
-
-  // The room views the arrows of `root` (the game's root, in the view on screen) lead to first,
-  // then the others nearest it; the view on screen left out. From a screen before the rooms,
-  // the hall first.
-  std::vector<const Stage*> from(const Element* root) {
-    const int current = root ? root->state() : 0;
-    std::vector<int> order;
-    auto add = [&](int s) {
-      if (s >= kFirstRoom && s <= kLastRoom && s != current &&
-          std::find(order.begin(), order.end(), s) == order.end())
-        order.push_back(s);
-    };
-    if (current >= kFirstRoom && current <= kLastRoom && root->behaviour())
-      for (const char* arrow : {"Tstr", "Rstr", "Ustr"})
-        if (std::optional<Value> label = root->behaviour()->fields.get(arrow);
-            label && label->isText())
-          if (std::optional<int> s = root->def().stateOf(label->asText())) add(*s);
-    for (int d = 0; d <= kLastRoom - kFirstRoom; ++d)
-      for (int s = kFirstRoom; s <= kLastRoom; ++s)
-        if (distance(s, current) == d) add(s);
+  // In a room view: the rooms its arrows lead to, then the close-ups a tap would open there,
+  // then the other rooms, nearest first. In a close-up: the view it closes to first. From a
+  // screen before the rooms, the room the saved game would continue in first (the hall after
+  // Play). They are built anew when the view on screen changes, one a call: a null entry after
+  // those built says more come in a later call.
+  std::vector<const Stage*> from(game::Game& game) {
+    const std::string view = viewOf(game);
+    if (view != view_) {
+      view_ = view;
+      Copy copy;
+      game.copySaved(copy);
+      if (!sameRooms(copy.data(), saved_))
+        for (auto& [at, shown] : shown_) shown.stale = true;
+      saved_ = std::move(copy.data());
+      order_ = order(game);
+      // Close-ups of another view are not kept.
+      std::erase_if(shown_, [this](const auto& s) {
+        return s.first.second > 0 &&
+               std::find(order_.begin(), order_.end(), s.first) == order_.end();
+      });
+    }
     std::vector<const Stage*> out;
-    for (int s : order) out.push_back(&room(s));
+    bool built = false;
+    for (const View& v : order_) {
+      Shown& shown = shown_[v];
+      if (shown.stale) {
+        if (built) {
+          out.push_back(nullptr);
+          break;
+        }
+        build(shown, v, game);
+        built = true;
+      }
+      if (shown.game) out.push_back(&shown.game->stage());
+    }
     return out;
   }
 
  private:
+  // A room view and the close-up open in it (0: none).
+  using View = std::pair<int, int>;
+  // The saved game, copied straight into a map.
+  struct Copy : BufferedStore {
+    bool flush() override { return true; }
+    void clear() override { data_.clear(); }
+    std::map<std::string, Value>& data() { return data_; }
+  };
+
   // Rooms lie round a ring (the arrows lead on from the cellar to the hall).
   static int distance(int s, int current) {
     if (current < kFirstRoom || current > kLastRoom) return s - kFirstRoom;
     int d = std::abs(s - current), n = kLastRoom - kFirstRoom + 1;
     return std::min(d, n - d);
   }
-  const Stage& room(int state) {
-    std::unique_ptr<Stage>& stage = rooms_[state];
-    if (!stage) {
-      stage = std::make_unique<Stage>(library_, none_, clock_, services_, game::kDesignWidth,
-                                      game::kDesignHeight);
-      std::shared_ptr<Element> root = stage->create("Ads", "Ads");
-      if (root) root->gotoAndStop(state);
-      stage->setRoot(root);
-    }
-    return *stage;
+  static bool isRoom(int s) { return s >= kFirstRoom && s <= kLastRoom; }
+
+  // Whether two saved games build the same views: what the clock, the ad countdown, the view on
+  // screen and its open close-ups alone change is left out (the clock is drawn in the frame
+  // anyway, and each view ahead sets its own close-up).
+  static bool sameRooms(const std::map<std::string, Value>& a,
+                        const std::map<std::string, Value>& b) {
+    static const char* const kAside[] = {"lastFrame", "pframe", "timeCnt",  "timerunss", "min",
+                                         "sec",       "score",  "TopCount", "TopCount1", "HitClip"};
+    auto aside = [](const std::string& key) {
+      return std::any_of(std::begin(kAside), std::end(kAside),
+                         [&](const char* k) { return key == k; });
+    };
+    auto next = [&](const std::map<std::string, Value>& m, auto it) {
+      while (it != m.end() && aside(it->first)) ++it;
+      return it;
+    };
+    auto i = next(a, a.begin()), j = next(b, b.begin());
+    for (; i != a.end() && j != b.end(); i = next(a, ++i), j = next(b, ++j))
+      if (i->first != j->first || !(i->second == j->second)) return false;
+    return i == a.end() && j == b.end();
   }
 
-  const Library& library_;
-  BehaviourRegistry none_;
-  Scheduler clock_;
-  Services services_;
-  std::map<int, std::unique_ptr<Stage>> rooms_;
+  std::vector<View> order(game::Game& game) const {
+    const Element* root = game.ads();
+    const int current = root ? root->state() : 0;
+    std::vector<View> order;
+    auto add = [&](View v) {
+      if (std::find(order.begin(), order.end(), v) == order.end()) order.push_back(v);
+    };
+    auto addRoom = [&](int s) {
+      if (isRoom(s) && s != current) add({s, 0});
+    };
+    const bool inRoom = isRoom(current) && root->behaviour();
+    if (inRoom) {
+      // A close-up is open: the view it closes to comes first.
+      const int outer = static_cast<int>(game.myVar().num("TopCount"));
+      if (game.myVar().num("TopCount1") >= 1)
+        add({current, outer});
+      else if (outer >= 1)
+        add({current, 0});
+      const std::vector<int> closeUps = game.closeUpsToOpen();
+      for (const char* arrow : {"Tstr", "Rstr", "Ustr"})
+        if (std::optional<Value> label = root->behaviour()->fields.get(arrow);
+            label && label->isText())
+          if (std::optional<int> s = root->def().stateOf(label->asText())) addRoom(*s);
+      for (std::size_t i = 0; i < closeUps.size() && i < kCloseUps; ++i)
+        add({current, closeUps[i]});
+    } else if (auto it = saved_.find("lastFrame"); it != saved_.end() && it->second.isNumber()) {
+      addRoom(static_cast<int>(it->second.asInt()));
+    }
+    for (int d = 0; d <= kLastRoom - kFirstRoom; ++d)
+      for (int s = kFirstRoom; s <= kLastRoom; ++s)
+        if (distance(s, current) == d) addRoom(s);
+    return order;
+  }
+
+  // A game of its own for one view, nothing of it shared with the one on screen but the
+  // behaviours of the house.
+  struct Shown {
+    Scheduler clock{game::kFrameRate};
+    headless::MemoryStore store{std::make_shared<std::map<std::string, Value>>()};
+    headless::FakeNetwork network;
+    headless::FakeLifecycle lifecycle;
+    struct Quiet : LogSink {
+      void line(const std::string&) override {}
+    } log;
+    Services services;
+    std::unique_ptr<game::Game> game;
+    bool stale = true;
+  };
+
+  void build(Shown& shown, View v, const game::Game& onScreen) {
+    shown.stale = false;
+    // Timers of the copies never run: a copy that has gathered many starts afresh.
+    if (shown.game && shown.clock.timerCount() > kMostTimers) shown.game.reset();
+    try {
+      if (!shown.game) {
+        shown.services.log = &shown.log;
+        shown.services.store = &shown.store;
+        shown.services.network = &shown.network;
+        shown.services.lifecycle = &shown.lifecycle;
+        shown.game = std::make_unique<game::Game>(onScreen, shown.clock, shown.services);
+        shown.game->start();
+      }
+      shown.store.clear();
+      for (const auto& [key, value] : saved_) shown.store.set(key, value);
+      shown.store.set("TopCount", Value(v.second));
+      shown.store.set("TopCount1", Value(0));
+      shown.game->continueInto(v.first);
+    } catch (const std::exception&) {
+      shown.game.reset();  // not painted ahead; the frame that shows it paints it
+    }
+  }
+
+  static constexpr std::size_t kMostTimers = 2000;
+  std::string view_;
+  std::map<std::string, Value> saved_;
+  std::vector<View> order_;
+  std::map<View, Shown> shown_;
 };
 
 }  // namespace mg::app

@@ -143,8 +143,8 @@ int runDesktop(const DesktopOptions& options, const Settings& settings) {
     if (window.framesDrawn() > 0) sound.open();
   };
   window.viewKey = [&game] { return viewOf(game); };
-  RoomsAhead rooms(library);
-  window.ahead = [&rooms, &game] { return rooms.from(game.ads()); };
+  RoomsAhead rooms;
+  window.ahead = [&rooms, &game] { return rooms.from(game); };
   window.adopt(std::move(loaded.firstFrame));
   window.show(game.stage());
   game.start();

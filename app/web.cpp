@@ -14,12 +14,12 @@
 #include "game/shell/screens.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/device.h"
-#include "platform/sdl/sound.h"
 #include "platform/sdl/window.h"
 #include "platform/store/store_path.h"
 #include "platform/web/browser.h"
 #include "platform/web/save_copies.h"
 #include "platform/web/save_file.h"
+#include "platform/web/sound.h"
 #include "runtime/content.h"
 
 namespace {
@@ -62,7 +62,7 @@ struct WebGame {
   std::unique_ptr<mg::headless::SimulatedAds> ads;
   mg::headless::SimulatedRating rating;
   std::unique_ptr<mg::headless::NoPictures> pictures;
-  std::unique_ptr<mg::sdl::MixerSound> sound;
+  std::unique_ptr<mg::web::WebSound> sound;
   mg::Services services;
   std::unique_ptr<mg::game::Game> game;
   std::unique_ptr<mg::sdl::GameWindow> window;
@@ -233,9 +233,8 @@ bool makeGame() {
     s.rating = &web->rating;
     s.pictures = web->pictures.get();
     s.settings = settings;
-    // A page has no threads to make the loop on beside the game: it is made when first played
-    // (a worker asked for anyway is never run, and the game would wait on it for good).
-    web->sound = std::make_unique<mg::sdl::MixerSound>(web->log, false);
+    // The browser plays the sounds on its audio thread; the page's frames never mix them.
+    web->sound = std::make_unique<mg::web::WebSound>(web->log);
     s.sound = web->sound.get();
     web->game = std::make_unique<mg::game::Game>(web->library, web->clock, s);
 
@@ -244,9 +243,9 @@ bool makeGame() {
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
     // into one paints little: a slow phone would freeze for the pictures of a whole room.
-    web->rooms = std::make_unique<mg::app::RoomsAhead>(web->library);
+    web->rooms = std::make_unique<mg::app::RoomsAhead>();
     web->window->ahead = [] {
-      return web->restIn ? web->rooms->from(web->game->ads()) : std::vector<const mg::Stage*>{};
+      return web->restIn ? web->rooms->from(*web->game) : std::vector<const mg::Stage*>{};
     };
     web->window->hold = waitForPictures;
     web->game->start();

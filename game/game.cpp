@@ -8,6 +8,7 @@
 #include "game/puzzles/mechanisms.h"
 #include "game/puzzles/reveals.h"
 #include "game/puzzles/sequences.h"
+#include "game/scenes/hotspots.h"
 #include "game/scenes/house_plan.h"
 #include "game/scenes/scenes.h"
 #include "game/shell/ads.h"
@@ -32,10 +33,29 @@ void registerBehaviours(BehaviourRegistry& registry, const Library& library, Log
   puzzles::registerReveals(registry, house);
 }
 
-Game::Game(const Library& library, Scheduler& scheduler, Services& services) {
-  registerBehaviours(registry_, library, services.log);
-  stage_ =
-      std::make_unique<Stage>(library, registry_, scheduler, services, kDesignWidth, kDesignHeight);
+namespace {
+
+std::shared_ptr<const BehaviourRegistry> behaviours(const Library& library, LogSink* log) {
+  auto registry = std::make_shared<BehaviourRegistry>();
+  registerBehaviours(*registry, library, log);
+  return registry;
+}
+
+}  // namespace
+
+Game::Game(const Library& library, Scheduler& scheduler, Services& services)
+    : registry_(behaviours(library, services.log)) {
+  stage_ = std::make_unique<Stage>(library, *registry_, scheduler, services, kDesignWidth,
+                                   kDesignHeight);
+  stage_->setContext(this);
+  myVar_ = std::make_unique<MyVar>(services.store, services.log);
+  addGlobal("MyVar", &myVar_->fields);
+}
+
+Game::Game(const Game& sameHouse, Scheduler& scheduler, Services& services)
+    : registry_(sameHouse.registry_) {
+  stage_ = std::make_unique<Stage>(sameHouse.stage_->library(), *registry_, scheduler, services,
+                                   kDesignWidth, kDesignHeight);
   stage_->setContext(this);
   myVar_ = std::make_unique<MyVar>(services.store, services.log);
   addGlobal("MyVar", &myVar_->fields);
@@ -47,6 +67,51 @@ void Game::start() {
   auto root = stage_->create("Ads", "Ads");
   if (!root) return;
   stage_->setRoot(std::move(root));
+}
+
+void Game::copySaved(KeyValueStore& to) const {
+  const Element* root = ads();
+  const shell::Ads* a = root ? root->as<shell::Ads>() : nullptr;
+  if (a && a->once) {
+    a->saveTo(to);
+  } else if (const KeyValueStore* so = myVar_->so) {
+    // No game runs: the saved one that Continue would load (none after Play cleared it).
+    for (const std::string& key : so->keys())
+      if (std::optional<Value> v = so->get(key)) to.set(key, *v);
+  }
+}
+
+void Game::continueInto(int room) {
+  Element* root = ads();
+  shell::Ads* a = root ? root->as<shell::Ads>() : nullptr;
+  if (!a || !shell::roomView(room) || !myVar_->so) return;
+  myVar_->so->set("lastFrame", Value(room));
+  // A room view is built anew only when it is entered from another screen.
+  if (root->state() == room) root->gotoAndStop(shell::kInstructions);
+  a->loadbtn_fun();
+}
+
+namespace {
+
+const scenes::HotspotSet* outerSet(const Element& e) {
+  if (const auto* set = e.as<scenes::HotspotSet>(); set && !set->inner()) return set;
+  for (const auto& child : e.children())
+    if (const scenes::HotspotSet* set = outerSet(*child)) return set;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<int> Game::closeUpsToOpen() const {
+  std::vector<int> out;
+  const Element* root = ads();
+  const scenes::HotspotSet* set = root ? outerSet(*root) : nullptr;
+  if (!set || myVar_->num("TopCount") >= 1) return out;
+  for (std::size_t i = 1; i <= set->def().hotspots.size(); ++i) {
+    const int k = static_cast<int>(i);
+    if (set->hotspot(k) && set->armable(k) && !set->disarmed(k)) out.push_back(k);
+  }
+  return out;
 }
 
 Game& gameOf(const Behaviour& b) {

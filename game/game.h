@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/state/myvar.h"
 #include "runtime/behaviour.h"
@@ -26,6 +27,9 @@ void registerBehaviours(BehaviourRegistry& registry, const Library& library, Log
 class Game {
  public:
   Game(const Library& library, Scheduler& scheduler, Services& services);
+  // Another game of the same house as `sameHouse`, on its own clock and services: its
+  // behaviours are shared, the house plan is not read again.
+  Game(const Game& sameHouse, Scheduler& scheduler, Services& services);
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -36,12 +40,22 @@ class Game {
   // The one game-state store of this run.
   MyVar& myVar() { return *myVar_; }
   Element* ads() const { return stage_->root(); }
+  // The saved game the next room view will be built from, into `to` (the game itself
+  // untouched): what a save would write now while a game runs, before one the store's own (what
+  // Continue would load; nothing once Play has cleared it).
+  void copySaved(KeyValueStore& to) const;
+  // Continue from the saved game in this game's own store, into room view `room` (4 to 8),
+  // its close-ups as its counters say, whatever the screen on show.
+  void continueInto(int room);
+  // The hotspots of the outer hotspot set on show that a tap would open now (none while one of
+  // its close-ups is open).
+  std::vector<int> closeUpsToOpen() const;
   // Named objects the console can reach besides `Ads` (the game-state store, ...).
   Fields* global(const std::string& name);
   void addGlobal(const std::string& name, Fields* fields) { globals_[name] = fields; }
 
  private:
-  BehaviourRegistry registry_;
+  std::shared_ptr<const BehaviourRegistry> registry_;
   std::unique_ptr<MyVar> myVar_;
   std::unique_ptr<Stage> stage_;
   std::map<std::string, Fields*> globals_;

@@ -6,8 +6,8 @@
 #   scripts/web.sh --serve    the same, then serve build/web/site on 127.0.0.1 and print the address
 #
 # The SDL libraries are built from Debian's source packages, fetched into ~/.cache/morrowgate-web/src
-# at build time, as static wasm libraries in ~/.cache/morrowgate-web/sysroot; that happens once per
-# machine, and again whenever the recipe below changes (MORROWGATE_WEB_CACHE names another
+# at build time, as static wasm libraries in ~/.cache/morrowgate-web/sysroot-<recipe>; that happens
+# once per machine, and again whenever the recipe below changes (MORROWGATE_WEB_CACHE names another
 # folder). The desktop build and ./check do not depend on anything here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,6 @@ root=$PWD
 web=$root/build/web
 # The SDL stack and its sources live outside the checkout so a fresh clone (and CI) reuses them.
 cache=${MORROWGATE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morrowgate-web}
-sysroot=$cache/sysroot
 src=$cache/src
 port=${MORROWGATE_WEB_PORT:-8080}
 
@@ -139,6 +138,9 @@ mkdir -p "$src"
 exec 9>"$cache/.lock"
 flock 9
 recipe=$(declare -f build_stack cmake_lib fetch_sources | sha256sum | cut -c1-16)
+# A folder per recipe (about 6 MB each): checkouts on different recipes share the cache without
+# rebuilding each other's stack.
+sysroot=$cache/sysroot-$recipe
 [ "$(cat "$sysroot/.complete" 2>/dev/null)" = "$recipe" ] || build_stack
 flock -u 9
 

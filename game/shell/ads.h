@@ -128,6 +128,8 @@ class Ads : public Behaviour {
   // --- Saved game (game/state/saved_game.cpp) -------------------------------------------------
   void saveFun();
   void loadFun();
+  // What a save writes, into `to`, and nothing else: no flush, no log, no timer.
+  void saveTo(KeyValueStore& to) const;
 
   // --- Lifecycle and connectivity (lifecycle.cpp) ---------------------------------------------
   void isConnectionOn();

@@ -131,15 +131,19 @@ constexpr const char* kRoomKey = "lastFrame";
 
 void Ads::saveFun() {
   if (!once) return;
-  MyVar& mv = myVar(*this);
-  KeyValueStore* so = mv.so;
+  KeyValueStore* so = myVar(*this).so;
   if (!so) return;
-  so->set(kRoomKey, mv.get(kRoomKey));
-  for (const AdsKey& k : adsKeys()) so->set(k.name, k.write(*this));
-  for (const MyVarField& f : myVarTable())
-    if (f.saved && f.name != kRoomKey) so->set(f.name, mv.get(f.name));
+  saveTo(*so);
   // Nothing is told to the player: a failed flush keeps the previous save whole.
   so->flush();
+}
+
+void Ads::saveTo(KeyValueStore& so) const {
+  const MyVar& mv = myVar(*this);
+  so.set(kRoomKey, mv.get(kRoomKey));
+  for (const AdsKey& k : adsKeys()) so.set(k.name, k.write(*this));
+  for (const MyVarField& f : myVarTable())
+    if (f.saved && f.name != kRoomKey) so.set(f.name, mv.get(f.name));
 }
 
 void Ads::loadFun() {

@@ -11,10 +11,11 @@ namespace mg::render {
 
 namespace {
 
-constexpr std::uint64_t kKeepFrames = 300;  // a look unused for five seconds goes
-constexpr int kMaxSide = 4096;              // larger looks are painted only where they show
-constexpr int kPageSide = 2048;             // an atlas page
-constexpr int kAtlasSide = 256;             // looks up to this size go on pages
+constexpr std::uint64_t kKeepFrames = 300;                // a look unused for five seconds goes
+constexpr std::uint64_t kKeepGlyphFrames = 60 * 60 * 10;  // a glyph, when ten minutes
+constexpr int kMaxSide = 4096;   // larger looks are painted only where they show
+constexpr int kPageSide = 2048;  // an atlas page
+constexpr int kAtlasSide = 256;  // looks up to this size go on pages
 
 Transform translate(double x, double y) {
   return {1, 0, 0, 1, x, y};
@@ -151,7 +152,10 @@ void Compositor::dropTextures() {
   for (auto& [key, look] : looks_)
     if (look.texture && look.page < 0) SDL_DestroyTexture(look.texture);
   looks_.clear();
+  quads_.clear();
+  quadLooks_.clear();
   memos_.clear();
+  memoOrder_.clear();
   for (Page& p : pages_)
     if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
@@ -244,7 +248,9 @@ bool Compositor::prepare(const Stage& stage, int w, int h) {
   if (resized) forgetAhead();  // looks of another size are no use ahead
   view_ = v;
   quads_.clear();
+  quadLooks_.clear();
   Element* root = stage.root();
+  memoAt_ = 0;
   if (root && root->visible && !view_.area.empty())
     walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
   sweep();
@@ -266,7 +272,7 @@ void Compositor::walk(const Element& e, const Transform& t, double alpha) {
 void Compositor::appendKey(std::string& key, const Element& e, bool group) const {
   put(key, &e.def());
   put(key, e.state());
-  if (showsOwnText(e)) {
+  if (showsOwnText(e) && !withoutText_) {
     put(key, e.text.size());
     key += e.text;
   }
@@ -294,7 +300,12 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
   if (group)
     painter_.drawElement(e, c, toCanvas, view_.scale);
   else
-    painter_.paintLook(e, c, toCanvas);
+    painter_.paintLook(e, c, toCanvas, 1, !withoutText_);
+  keep(look, c);
+}
+
+// Counts a painted look and readies it for a texture.
+void Compositor::keep(Look& look, const Canvas& c) {
   ++painted_;
   paintedPixels_ += double(c.width()) * c.height();
   look.opaque = solid(c);
@@ -328,7 +339,7 @@ std::pair<const std::string, Compositor::Look>& Compositor::find(const std::stri
   if (fresh) {
     look.serial = nextSerial_++;
     look.turned = turned;
-    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local);
+    Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local, !withoutText_);
     int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
     look.box = outward(b, margin);
     look.empty = b.empty();
@@ -348,6 +359,21 @@ bool sameFilters(const std::vector<Filter>& a, const std::vector<Filter>& b) {
 
 }  // namespace
 
+// Frames walk the tree in the same order, so the memo an element had at this point of the
+// last walk is taken without hashing: hashing a thousand flakes' addresses was a good part of
+// the snow's frame.
+Compositor::Memo& Compositor::memoOf(const Element& e) {
+  if (memoAt_ < memoOrder_.size() && memoOrder_[memoAt_].first == &e)
+    return *memoOrder_[memoAt_++].second;
+  Memo& m = memos_[&e];
+  if (memoAt_ < memoOrder_.size())
+    memoOrder_[memoAt_] = {&e, &m};
+  else
+    memoOrder_.emplace_back(&e, &m);
+  ++memoAt_;
+  return m;
+}
+
 // The look of `e` placed as `placed` says ('U': the linear part and quarter-pixel offset of an
 // upright look, 'T': the scales of a turned one). Building and hashing the key of every element
 // every frame costs more than the rest of the frame's CPU work with a thousand flakes, so the
@@ -360,10 +386,10 @@ Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
   const bool memo = !group || e.children().empty();
   Memo* m = nullptr;
   if (memo) {
-    m = &memos_[&e];
-    if (m->look && m->kind == kind && m->placed == placed && m->def == &e.def() &&
-        m->state == e.state() && m->group == group && (!m->text || m->shownText == e.text) &&
-        (!group || sameFilters(m->filters, e.filters))) {
+    m = &memoOf(e);
+    if (m->look && m->kind == (withoutText_ ? char(kind | 0x20) : kind) && m->placed == placed &&
+        m->def == &e.def() && m->state == e.state() && m->group == group &&
+        (!m->text || m->shownText == e.text) && (!group || sameFilters(m->filters, e.filters))) {
       m->used = frame_;
       m->look->used = frame_;
       keepAhead(*m->look);
@@ -372,7 +398,7 @@ Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
     }
   }
   key_.clear();
-  put(key_, kind);
+  put(key_, withoutText_ ? char(kind | 0x20) : kind);
   if (kind == 'U') {
     for (int i = 0; i < 4; ++i) put(key_, quantum(placed[i], 4096));
     put(key_, quantum(placed[4], 4));
@@ -388,12 +414,12 @@ Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
     m->look = &look;
     m->key = key;
     m->used = frame_;
-    m->kind = kind;
+    m->kind = withoutText_ ? char(kind | 0x20) : kind;
     m->placed = placed;
     m->def = &e.def();
     m->state = e.state();
     m->group = group;
-    m->text = showsOwnText(e);
+    m->text = showsOwnText(e) && !withoutText_;
     if (m->text)
       m->shownText = e.text;
     else
@@ -497,13 +523,17 @@ bool Compositor::paintAhead(const Stage& stage, int w, int h, double& budgetPixe
   Element* root = stage.root();
   if (!root || !root->visible || view_.area.empty()) return true;
   std::vector<Quad> frame = std::move(quads_);
+  std::vector<const Look*> frameLooks = std::move(quadLooks_);
   quads_.clear();
+  quadLooks_.clear();
   aheadBudget_ = std::max(0.0, budgetPixels);
   aheadLeft_ = false;
+  memoAt_ = 0;
   walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
   budgetPixels = aheadBudget_;
   aheadBudget_ = -1;
   quads_ = std::move(frame);
+  quadLooks_ = std::move(frameLooks);
   return !aheadLeft_;
 }
 
@@ -527,10 +557,13 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
     sy = -sn * t.c + cs * t.d;
     skewed = std::fabs(cs * t.c + sn * t.d) > 1e-3 * std::max(sx, std::fabs(sy));
   }
+  if (upright && !group && glyphTexts && showsOwnText(e) && emitGlyphs(e, t, q)) return;
+  const Look* shown = nullptr;
   if (upright || skewed) {
     Point origin;
     Look* look = this->upright(e, t, group, origin);
     if (!look) return;
+    shown = look;
     q.look = look->serial;
     q.x = static_cast<float>(origin.x + look->box.x);
     q.y = static_cast<float>(origin.y + look->box.y);
@@ -539,6 +572,7 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
   } else {
     Look* look = turned(e, sx, std::fabs(sy), group);
     if (!look) return;
+    shown = look;
     q.look = look->serial;
     q.flipY = sy < 0;
     q.cx = static_cast<float>(-look->box.x);
@@ -555,7 +589,106 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
         t.ty - reach > a.y + a.h)
       return;
   }
+  push(q, shown);
+}
+
+void Compositor::push(const Quad& q, const Look* look) {
   quads_.push_back(q);
+  quadLooks_.push_back(look);
+}
+
+// An upright element showing a text: its look without the text, then a quad for each glyph
+// from glyph looks kept like any other. False where the glyphs would not give the whole
+// line's picture; the look is then painted with its text.
+bool Compositor::emitGlyphs(const Element& e, const Transform& t, const Quad& q) {
+  const double ix = std::floor(t.tx), iy = std::floor(t.ty);
+  Transform local{
+      t.a, t.b, t.c, t.d, std::round((t.tx - ix) * 4) / 4, std::round((t.ty - iy) * 4) / 4};
+  Memo& m = memoOf(e);
+  const std::array<double, 6> placed{t.a, t.b, t.c, t.d, local.tx, local.ty};
+  if (!m.runKnown || m.runText != e.text || m.runPlaced != placed || m.runDef != &e.def() ||
+      m.runState != e.state() || m.runTexts != painter_.texts) {
+    m.runKnown = true;
+    m.runText = e.text;
+    m.runPlaced = placed;
+    m.runDef = &e.def();
+    m.runState = e.state();
+    m.runTexts = painter_.texts;
+    m.runOk = painter_.glyphRun(e, local, m.run);
+  }
+  if (!m.runOk) return false;
+  withoutText_ = true;
+  Point origin;
+  Look* rest = upright(e, t, false, origin);
+  withoutText_ = false;
+  if (rest && !rest->empty) {
+    Quad r = q;
+    r.look = rest->serial;
+    r.x = static_cast<float>(origin.x + rest->box.x);
+    r.y = static_cast<float>(origin.y + rest->box.y);
+    r.w = static_cast<float>(rest->box.w);
+    r.h = static_cast<float>(rest->box.h);
+    push(r, rest);
+  }
+  const IntRect& a = view_.area;
+  const std::uint64_t paintedBefore = painted_;
+  bool digits = false;
+  for (const Renderer::GlyphSpot& g : m.run) {
+    digits = digits || (g.glyph[0] >= '0' && g.glyph[0] <= '9');
+    Look* look = glyphLook(g);
+    if (!look) continue;
+    Quad gq = q;
+    gq.look = look->serial;
+    gq.x = static_cast<float>(ix + g.x);
+    gq.y = static_cast<float>(iy + g.y);
+    gq.w = static_cast<float>(look->box.w);
+    gq.h = static_cast<float>(look->box.h);
+    if (gq.x + gq.w <= a.x || gq.y + gq.h <= a.y || gq.x >= a.x + a.w || gq.y >= a.y + a.h)
+      continue;
+    push(gq, look);
+  }
+  // The first digits of a font bring the other eight or nine: a clock then paints nothing as
+  // its seconds turn.
+  if (digits && painted_ != paintedBefore) {
+    Renderer::GlyphSpot g = m.run.front();
+    for (char d = '0'; d <= '9'; ++d) {
+      g.glyph.assign(1, d);
+      glyphLook(g);
+    }
+  }
+  return true;
+}
+
+Compositor::Look* Compositor::glyphLook(const Renderer::GlyphSpot& g) {
+  key_.clear();
+  put(key_, 'G');
+  put(key_, g.px);
+  put(key_, g.bold);
+  put(key_, g.colour);
+  key_ += g.glyph;
+  auto [it, fresh] = looks_.try_emplace(key_);
+  Look& look = it->second;
+  look.used = frame_;
+  if (fresh) {
+    look.serial = nextSerial_++;
+    look.glyph = true;
+    int w = 0, h = 0;
+    look.empty = !painter_.glyphSize(g, w, h);
+    look.box = {0, 0, w, h};
+  }
+  keepAhead(look);
+  if (look.empty) return nullptr;
+  if (!look.texture && look.pending.empty() && mayPaint(look)) {
+    Canvas c(look.box.w, look.box.h);
+    if (!c.valid()) {
+      look.empty = true;
+      return nullptr;
+    }
+    painter_.paintGlyph(g, c);
+    keep(look, c);
+  }
+  ready(look);
+  return look.texture || !look.pending.empty() ? &look : nullptr;
 }
 
 void Compositor::drawFrame() {
@@ -572,12 +705,11 @@ void Compositor::drawFrame() {
   SDL_Rect clip{a.x, a.y, a.w, a.h};
   // Under a solid picture that covers the whole area (a room, the sky) the black is never seen:
   // a GPU without memory to spare (a phone's, Mesa's software one) is spared that layer.
-  auto covers = [&](const Quad& q) {
-    auto it = bySerial_.find(q.look);
-    return it != bySerial_.end() && it->second->opaque && q.alpha == 255 && q.angle == 0 &&
-           !q.flipY && q.x <= a.x && q.y <= a.y && q.x + q.w >= a.x + a.w && q.y + q.h >= a.y + a.h;
+  auto covers = [&](const Quad& q, const Look* look) {
+    return look->texture && look->opaque && q.alpha == 255 && q.angle == 0 && !q.flipY &&
+           q.x <= a.x && q.y <= a.y && q.x + q.w >= a.x + a.w && q.y + q.h >= a.y + a.h;
   };
-  if (quads_.empty() || !covers(quads_.front())) {
+  if (quads_.empty() || !covers(quads_.front(), quadLooks_.front())) {
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
     SDL_RenderFillRect(target_, &clip);
   }
@@ -589,14 +721,14 @@ void Compositor::drawQuads(std::size_t from, std::size_t to) {
   SDL_RenderSetClipRect(target_, &clip);
   for (std::size_t i = from; i < to; ++i) {
     const Quad& q = quads_[i];
-    auto it = bySerial_.find(q.look);
-    if (it == bySerial_.end()) continue;
-    SDL_Texture* tex = it->second->texture;
-    const IntRect& s = it->second->source;
+    const Look& look = *quadLooks_[i];
+    SDL_Texture* tex = look.texture;
+    if (!tex) continue;
+    const IntRect& s = look.source;
     SDL_Rect src{s.x, s.y, s.w, s.h};
-    if (it->second->page < 0) {
+    if (look.page < 0) {
       // A solid picture of its own texture replaces what lies under it: no blending needed.
-      bool replace = it->second->opaque && q.alpha == 255 && q.angle == 0 && !q.flipY;
+      bool replace = look.opaque && q.alpha == 255 && q.angle == 0 && !q.flipY;
       SDL_SetTextureBlendMode(tex, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
     SDL_SetTextureAlphaMod(tex, q.alpha);
@@ -623,7 +755,7 @@ void Compositor::dropKept() {
 // How many of this frame's lowest quads the kept picture holds (0: draw them all). The picture
 // is made once the same lowest quads, at least a screen of them, have held for a few frames, so
 // a screen whose every layer moves does not make one each frame.
-std::size_t Compositor::keepLowest() {
+std::size_t Compositor::keepLowest(bool settle) {
   constexpr int kSettledFrames = 3;
   if (kept_ && (keptW_ != view_.outW || keptH_ != view_.outH)) dropKept();
   std::size_t same = 0;
@@ -635,7 +767,7 @@ std::size_t Compositor::keepLowest() {
   const bool keptFits = kept_ && keptQuads_.size() <= quads_.size() &&
                         std::equal(keptQuads_.begin(), keptQuads_.end(), quads_.begin());
   const std::size_t have = keptFits ? keptQuads_.size() : 0;
-  if (same > have && settledFrames_ >= kSettledFrames) {
+  if (settle && same > have && settledFrames_ >= kSettledFrames) {
     // A screen's worth of layers where no picture fits; half a screen more over one that does,
     // so a flake that holds still at the bottom of the snow for a few frames makes none.
     double cover = 0;
@@ -669,14 +801,8 @@ std::size_t Compositor::keepLowest() {
   return keptFits ? keptQuads_.size() : 0;
 }
 
-void Compositor::draw() {
-  // Looks by serial for this frame's quads.
-  bySerial_.clear();
-  bySerial_.reserve(looks_.size());
-  for (auto& [key, look] : looks_)
-    if (look.texture) bySerial_.emplace(look.serial, &look);
-
-  keptFrom_ = keepsLayers_ ? keepLowest() : 0;
+void Compositor::draw(bool settle) {
+  keptFrom_ = keepsLayers_ ? keepLowest(settle) : 0;
   if (keptFrom_ > 0)
     SDL_RenderCopy(target_, kept_, nullptr, nullptr);
   else
@@ -689,9 +815,11 @@ void Compositor::draw() {
 void Compositor::sweep() {
   if (frame_ % 60 != 0) return;
   // A look outlives every memo that names it: a memo taken again marks its look used too.
-  std::erase_if(memos_, [this](const auto& m) { return frame_ - m.second.used > kKeepFrames; });
+  if (std::erase_if(memos_, [this](const auto& m) { return frame_ - m.second.used > kKeepFrames; }))
+    memoOrder_.clear();
   for (auto it = looks_.begin(); it != looks_.end();) {
-    if (frame_ - it->second.used > kKeepFrames && it->second.ahead != aheadRound_) {
+    const std::uint64_t keep = it->second.glyph ? kKeepGlyphFrames : kKeepFrames;
+    if (frame_ - it->second.used > keep && it->second.ahead != aheadRound_) {
       release(it->second);
       it = looks_.erase(it);
     } else {

@@ -74,8 +74,10 @@ class Compositor {
   void attach(SDL_Renderer* target);
   SDL_Renderer* target() const { return target_; }
   // Draws the prepared frame on the target (margins, then the quads clipped to the design area);
-  // the caller presents it.
-  void draw();
+  // the caller presents it. `settle` false makes no new picture of the lowest layers in this
+  // frame (one that fits is still used): switching to it waits for the GPU to finish all it
+  // was given, which is long just after a room change, while a cross-fade draws.
+  void draw(bool settle = true);
   // After the target lost its textures (a reset GPU, a lost WebGL context): every look is
   // painted afresh and the next frame counts as changed.
   void dropTextures();
@@ -91,6 +93,8 @@ class Compositor {
   // How many of the last frame's quads came from the kept picture of its lowest layers.
   std::size_t quadsKept() const { return keptFrom_; }
   Renderer& painter() { return painter_; }
+  // False paints a changing text into its element's look again, as every other text is.
+  bool glyphTexts = true;
 
  private:
   struct Look {
@@ -106,6 +110,7 @@ class Compositor {
     // Painted, not yet on a texture (while there was no target): straight alpha, box-sized.
     std::vector<std::uint32_t> pending;
     std::uint64_t ahead = 0;  // kept for what may show next, in that round of painting
+    bool glyph = false;       // a text's glyph: small, and wanted again when the digits turn
   };
   // Small looks share large textures, so a frame of many different small pictures draws from
   // few textures (a renderer switching textures for every quad is slow on GL). Pages fill row
@@ -119,6 +124,8 @@ class Compositor {
 
   void walk(const Element& e, const Transform& t, double alpha);
   void emit(const Element& e, const Transform& t, double alpha, bool group);
+  bool emitGlyphs(const Element& e, const Transform& t, const Quad& q);
+  Look* glyphLook(const Renderer::GlyphSpot& g);
   // The look an element was last given, and what its key was made of.
   struct Memo {
     Look* look = nullptr;
@@ -131,8 +138,16 @@ class Compositor {
     bool group = false, text = false;
     std::string shownText;
     std::vector<Filter> filters;
+    // Its text as glyphs, while text, state and placement stay the same.
+    bool runKnown = false, runOk = false, runTexts = false;
+    std::string runText;
+    std::array<double, 6> runPlaced{};
+    const ClassDef* runDef = nullptr;
+    int runState = 0;
+    std::vector<Renderer::GlyphSpot> run;
   };
 
+  Memo& memoOf(const Element& e);
   std::pair<const std::string, Look>& find(const std::string& key, const Element& e,
                                            const Transform& local, bool group, bool turned);
   Look& lookOf(const Element& e, bool group, char kind, const std::array<double, 6>& placed,
@@ -140,6 +155,8 @@ class Compositor {
   Look* upright(const Element& e, const Transform& t, bool group, Point& origin);
   Look* turned(const Element& e, double sx, double sy, bool group);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
+  void keep(Look& look, const Canvas& c);
+  void push(const Quad& q, const Look* look);
   void place(Look& look);
   bool ready(Look& look);
   bool mayPaint(Look& look);
@@ -149,7 +166,7 @@ class Compositor {
   void sweep();
   void drawFrame();
   void drawQuads(std::size_t from, std::size_t to);
-  std::size_t keepLowest();
+  std::size_t keepLowest(bool settle);
   void dropKept();
 
   SDL_Renderer* target_;
@@ -158,6 +175,9 @@ class Compositor {
   Viewport view_;
   std::unordered_map<std::string, Look> looks_;
   std::unordered_map<const Element*, Memo> memos_;
+  // The memos in the order the last walk asked for them, and how far this walk has come.
+  std::vector<std::pair<const Element*, Memo*>> memoOrder_;
+  std::size_t memoAt_ = 0;
   std::vector<Page> pages_;
   std::vector<Quad> quads_, drawn_;
   bool drawnValid_ = false;
@@ -165,6 +185,9 @@ class Compositor {
   std::uint64_t nextSerial_ = 1, frame_ = 0, painted_ = 0;
   double paintedPixels_ = 0;
   std::string key_;  // reused between looks
+  // A text that changes (the clock) is drawn from glyph looks over its element's look painted
+  // without it, so a new text paints nothing.
+  bool withoutText_ = false;
   // Painting ahead: the round (0 none yet), what this call may still paint (negative: a
   // frame, no limit), the pixels kept for the round, and whether a look was left unpainted.
   std::uint64_t aheadRound_ = 1;
@@ -182,7 +205,7 @@ class Compositor {
   std::size_t keptFrom_ = 0;
   std::size_t settledQuads_ = 0;  // the lowest quads equal to the last frame's, and for how long
   int settledFrames_ = 0;
-  std::unordered_map<std::uint64_t, const Look*> bySerial_;  // this frame's looks, while drawing
+  std::vector<const Look*> quadLooks_;  // the look of each of this frame's quads
 };
 
 // A premultiplied canvas as a texture the renderer blends (straight alpha, blend mode on).

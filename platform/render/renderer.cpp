@@ -91,16 +91,20 @@ void Renderer::drawElement(const Element& e, Canvas& canvas, const Transform& to
   sweep();
 }
 
-void Renderer::paintLook(const Element& e, Canvas& canvas, const Transform& toDevice,
-                         double alpha) {
+void Renderer::paintLook(const Element& e, Canvas& canvas, const Transform& toDevice, double alpha,
+                         bool ownText) {
   for (const Art& art : e.def().art)
-    if (!art.hitOnly && art.states.contains(e.state())) drawArt(art, e, canvas, toDevice, alpha);
+    if (!art.hitOnly && art.states.contains(e.state()) &&
+        (ownText || art.kind != ShapeKind::Text || !art.dynamic))
+      drawArt(art, e, canvas, toDevice, alpha);
 }
 
-Rect Renderer::lookBounds(const Element& e, const Transform& toDevice) {
+Rect Renderer::lookBounds(const Element& e, const Transform& toDevice, bool ownText) {
   Rect r;
   for (const Art& art : e.def().art)
-    if (!art.hitOnly && art.states.contains(e.state())) r = r.united(artBounds(art, e, toDevice));
+    if (!art.hitOnly && art.states.contains(e.state()) &&
+        (ownText || art.kind != ShapeKind::Text || !art.dynamic))
+      r = r.united(artBounds(art, e, toDevice));
   return r;
 }
 
@@ -306,6 +310,81 @@ const Canvas* Renderer::textBitmap(const std::string& line, int px, bool bold) {
   CachedText entry{Canvas::fromSurface(s), frame_};
   SDL_FreeSurface(s);
   return &texts_.emplace(key, std::move(entry)).first->second.bitmap;
+}
+
+namespace {
+
+// Letters whose pictures stay inside their own advance, so that glyph by glyph they land where
+// the whole line puts them: what clocks, counters and scores are made of.
+bool glyphsStayApart(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789:.,+-/% ") == std::string::npos;
+}
+
+}  // namespace
+
+// How far the pen moves from one glyph to the next in a line: a two-glyph line is as wide as
+// that step plus the second glyph's own width (the font's kerning and rounding included).
+int Renderer::glyphStep(const std::string& from, const std::string& to, int px, bool bold) {
+  auto key = std::make_tuple(from, to, px, bold);
+  auto it = steps_.find(key);
+  if (it != steps_.end()) return it->second;
+  TTF_Font* f = font(px, bold);
+  int pair = 0, second = 0, h = 0;
+  if (f) {
+    TTF_SizeUTF8(f, (from + to).c_str(), &pair, &h);
+    TTF_SizeUTF8(f, to.c_str(), &second, &h);
+  }
+  return steps_[key] = pair - second;
+}
+
+bool Renderer::glyphRun(const Element& e, const Transform& t, std::vector<GlyphSpot>& out) {
+  out.clear();
+  const Art* text = nullptr;
+  for (const Art& art : e.def().art) {
+    if (art.hitOnly || !art.states.contains(e.state()) || art.kind != ShapeKind::Text ||
+        !art.dynamic)
+      continue;
+    if (text) return false;
+    text = &art;
+  }
+  if (!text || !glyphsStayApart(e.text) || text->size <= 0) return false;
+  if (std::fabs(t.b) > 1e-9 || std::fabs(t.c) > 1e-9) return false;
+  const Art& a = *text;
+  int px = static_cast<int>(std::lround(a.size * std::fabs(t.d)));
+  if (px < 1) return false;
+  TTF_Font* f = font(px, a.bold);
+  if (!f) return false;
+  double pxScale = px / a.size;
+  std::vector<TextLine> lines = layout(a, e.text, f, pxScale);
+  if (lines.size() != 1) return false;
+  const TextLine& line = lines.front();
+  double top = line.y + (a.size * kLineHeight - TTF_FontHeight(f) / pxScale) / 2;
+  Transform m = t * translate(line.x, top) * scaling(1 / pxScale, 1 / pxScale);
+  // Only text drawn at its own size lands on whole pixels; resampled text is drawn whole.
+  if (std::fabs(m.a - 1) >= 0.02 || std::fabs(m.d - 1) >= 0.02) return false;
+  if (!texts) return true;
+  Color colour = a.fill ? *a.fill : Color{0, 0, 0, 255};
+  int x = static_cast<int>(std::round(m.tx)), y = static_cast<int>(std::round(m.ty));
+  std::string last;
+  for (char ch : line.text) {
+    std::string glyph(1, ch);
+    if (!last.empty()) x += glyphStep(last, glyph, px, a.bold);
+    last = glyph;
+    if (ch != ' ') out.push_back({glyph, px, a.bold, colour, x, y});
+  }
+  return true;
+}
+
+bool Renderer::glyphSize(const GlyphSpot& g, int& w, int& h) {
+  const Canvas* bitmap = textBitmap(g.glyph, g.px, g.bold);
+  if (!bitmap) return false;
+  w = bitmap->width();
+  h = bitmap->height();
+  return w > 0 && h > 0;
+}
+
+void Renderer::paintGlyph(const GlyphSpot& g, Canvas& c) {
+  if (const Canvas* bitmap = textBitmap(g.glyph, g.px, g.bold)) c.draw(*bitmap, {}, 1, g.colour);
 }
 
 void Renderer::drawText(const Art& a, const Element& e, Canvas& c, const Transform& t,

@@ -38,10 +38,30 @@ class Renderer {
   void drawElement(const Element& e, Canvas& canvas, const Transform& toDevice,
                    double filterScale = 1);
   // The one place an element's own look (the art of its current state, without children or
-  // filters) is painted, through `toDevice`.
-  void paintLook(const Element& e, Canvas& canvas, const Transform& toDevice, double alpha = 1);
+  // filters) is painted, through `toDevice`. `ownText` false leaves out the text the element
+  // shows (its dynamic text), for a look drawn under that text's glyphs.
+  void paintLook(const Element& e, Canvas& canvas, const Transform& toDevice, double alpha = 1,
+                 bool ownText = true);
   // Where paintLook would put ink, device pixels (empty when it draws nothing).
-  Rect lookBounds(const Element& e, const Transform& toDevice);
+  Rect lookBounds(const Element& e, const Transform& toDevice, bool ownText = true);
+
+  // One glyph of a text, where its picture's corner lands, device pixels.
+  struct GlyphSpot {
+    std::string glyph;  // one character, UTF-8
+    int px = 0;
+    bool bold = false;
+    Color colour;
+    int x = 0, y = 0;
+  };
+  // The element's dynamic text as single glyphs at the very pixels paintLook would give the
+  // whole line, so a text that changes often (the clock) is drawn from glyph pictures painted
+  // once. False where the glyphs alone cannot give that picture (several lines, a size that is
+  // resampled, letters that may overhang their neighbours): the whole look is painted then.
+  // With `texts` off, true and no glyphs.
+  bool glyphRun(const Element& e, const Transform& toDevice, std::vector<GlyphSpot>& out);
+  // A glyph's picture: its size, and painted at the corner of `canvas`.
+  bool glyphSize(const GlyphSpot& g, int& w, int& h);
+  void paintGlyph(const GlyphSpot& g, Canvas& canvas);
   // Where `e` with its visible children would put ink, device pixels.
   Rect treeBounds(const Element& e, const Transform& toDevice) { return deviceBounds(e, toDevice); }
   // How far the filters of `e` reach past its ink, pixels.
@@ -99,6 +119,7 @@ class Renderer {
   TTF_Font* font(int px, bool bold);
   std::vector<TextLine> layout(const Art& a, const std::string& text, TTF_Font* f, double pxScale);
   const Canvas* textBitmap(const std::string& line, int px, bool bold);
+  int glyphStep(const std::string& from, const std::string& to, int px, bool bold);
   const Canvas* picture(const Element& e, const std::string& name);
   void warnOnce(const std::string& key, const std::string& line);
   void sweep();
@@ -108,6 +129,7 @@ class Renderer {
   bool ttfReady_ = false;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::map<std::tuple<std::string, int, bool>, CachedText> texts_;
+  std::map<std::tuple<std::string, std::string, int, bool>, int> steps_;  // glyph to glyph
   std::map<std::string, std::optional<Canvas>> pictures_;
   std::map<LayerKey, CachedLayer> layers_;
   SvgPictures svgs_;

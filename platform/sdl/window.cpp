@@ -362,7 +362,7 @@ void GameWindow::startFade() {
     log_.line(std::string("no cross-fades: ") + SDL_GetError());
     return;
   }
-  compositor_->draw();
+  compositor_->draw(false);
   SDL_SetRenderTarget(sdlRenderer_, nullptr);
   fadeStartUs_ = clock_.nowUs();
 }
@@ -421,7 +421,8 @@ void GameWindow::draw() {
   // A frame equal to the one on screen is not drawn again.
   if (!changed && !mustPresent_ && !presenting()) return;
   mustPresent_ = false;
-  compositor_->draw();
+  // The picture of the lowest layers waits for the screen to settle (see Compositor::draw).
+  compositor_->draw(!presenting());
   drawPresentation();
   SDL_RenderPresent(sdlRenderer_);
   ++drawn_;
@@ -453,7 +454,7 @@ void GameWindow::paintAhead() {
   // one picture), so input keeps its turn between steps.
   double budget = double(w) * h / 4;
   for (const Stage* next : ahead())
-    if (!compositor_->paintAhead(*next, w, h, budget)) return;
+    if (!next || !compositor_->paintAhead(*next, w, h, budget)) return;
   aheadDone_ = true;
 }
 

@@ -77,6 +77,7 @@ class GameWindow {
   std::function<std::string()> viewKey;
   // What the player may see next (the neighbouring rooms): painted into the cache, a little in
   // each frame where nothing moves or is due, from the first such frame after the view changes.
+  // A null entry: more to come, asked for again in the next such frame.
   std::function<std::vector<const Stage*>()> ahead;
   // While it answers true the game waits (a page whose pictures are still on their way): its
   // clock stands still, tick by tick, and the window goes on drawing. Asked before each tick.

@@ -24,20 +24,19 @@ Module.preRun.push(function() {
 })();
 
 // Browsers hold sound back until a tap, and some suspend it again (a call, another app): every
-// tap wakes it. SDL's own wake-up listens for the first tap only.
+// tap wakes it.
 ['touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function(type) {
   document.addEventListener(type, function() {
-    var audio = Module['SDL2'] && Module['SDL2'].audioContext;
+    var audio = Module['mgAudio'];
     if (audio && audio.state !== 'running' && audio.state !== 'closed') audio.resume();
   }, true);
 });
 
-// A hidden page stops its sound processing (SDL's audio callback would keep the CPU busy for
-// nothing); it runs again when the page is back, if it ran before.
+// A hidden page stops its sound; it runs again when the page is back, if it ran before.
 (function() {
   var wasRunning = false;
   document.addEventListener('visibilitychange', function() {
-    var audio = Module['SDL2'] && Module['SDL2'].audioContext;
+    var audio = Module['mgAudio'];
     if (!audio) return;
     if (document.hidden) {
       wasRunning = audio.state === 'running';

@@ -146,7 +146,7 @@ TEST_F(ComposeTest, ALookIsPaintedOnceWhileItMovesFadesAndTurns) {
       {"turn more", [&] { card->setRotation(75); }, 2},
       {"upright again", [&] { card->setRotation(0); }, 2},
       {"new state", [&] { card->gotoAndStop(2); }, 3},
-      {"new text", [&] { card->text = "12:01"; }, 4},
+      {"new text", [&] { card->text = "Tap here"; }, 4},
       {"back to the first state", [&] { card->gotoAndStop(1); }, 5},
       // A filter changed in place is a new look too; without it the plain look comes back.
       {"glow", [&] { card->filters.push_back(Filter{}); }, 6},
@@ -288,6 +288,92 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   c.forgetAhead();
   EXPECT_TRUE(c.paintAhead(*rooms.back(), 800, 480, budget));
   EXPECT_EQ(c.looksPainted(), 14u);
+}
+
+// A clock over its plate and a counter beside a fixed label, as the rooms show them.
+constexpr const char* kClocks = R"({ "classes": {
+  "Root": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#402818" } ],
+            "children": [ { "name": "clock", "class": "Clock", "x": 612, "y": 22 },
+                          { "name": "count", "class": "Count", "x": 612.3, "y": 56.6 } ] },
+  "Clock": { "art": [
+    { "shape": "rect", "x": -91, "y": -7, "w": 98, "h": 36, "fill": "#1c120a" },
+    { "shape": "text", "x": -6, "y": 0, "dynamic": true, "size": 22, "bold": true,
+      "align": "right", "fill": "#ffd27a" } ] },
+  "Count": { "art": [
+    { "shape": "text", "x": -38, "y": 0, "text": "advert in", "size": 14, "align": "right",
+      "fill": "#f2e8d8" },
+    { "shape": "text", "x": -6, "y": 0, "dynamic": true, "size": 14, "align": "right",
+      "fill": "#f2e8d8" } ] }
+} })";
+
+// A changing text drawn glyph by glyph gives the picture of its whole line, and once its
+// glyphs are known a new text paints nothing.
+TEST_F(ComposeTest, ATextDrawnGlyphByGlyphLooksAsTheWholeLineAndPaintsNothingNew) {
+  load(kClocks);
+  Element* r = root("Root");
+  Element* clock = r->child("clock");
+  Element* count = r->child("count");
+  const std::pair<const char*, const char*> texts[] = {
+      {"00:00", "480"}, {"01:59", "479"},  {"12:34", "5"}, {"59:07", "68"},
+      {"100:00", "-1"}, {"8 / 9", "1,5%"}, {"3.25", "+26"}};
+  // At 740 x 360 neither text has a font size of its own (both are resampled): painted whole.
+  struct Size {
+    int w, h;
+    bool byGlyph;
+  };
+  for (auto [w, h, byGlyphThere] : {Size{800, 480, true},
+                                    {1280, 768, true},
+                                    {1830, 824, true},
+                                    {915, 412, true},
+                                    {740, 360, false},
+                                    {2360, 1640, true}}) {
+    Canvas glyphs(w, h), whole(w, h);
+    SDL_Renderer* a = SDL_CreateSoftwareRenderer(glyphs.surface());
+    SDL_Renderer* b = SDL_CreateSoftwareRenderer(whole.surface());
+    ASSERT_TRUE(a && b);
+    {
+      Compositor byGlyph(a), byLook(b);
+      byLook.glyphTexts = false;
+      for (auto [c, n] : texts) {
+        clock->text = c;
+        count->text = n;
+        for (Compositor* comp : {&byGlyph, &byLook}) {
+          comp->prepare(*stage, w, h);
+          comp->draw();
+        }
+        SDL_RenderPresent(a);
+        SDL_RenderPresent(b);
+        int worst = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            Color p = glyphs.color(x, y), q = whole.color(x, y);
+            worst =
+                std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+          }
+        // Laid over the plate one glyph at a time rather than within one picture: rounding.
+        EXPECT_LE(worst, 2) << c << " / " << n << " at " << w << "x" << h;
+      }
+      // The first time shown brings every digit of its font: later times paint no look.
+      Compositor fresh(a);
+      clock->text = "00:00";
+      count->text = "480";
+      fresh.prepare(*stage, w, h);
+      fresh.draw();
+      const std::uint64_t painted = fresh.looksPainted();
+      for (auto [c, n] : {std::pair{"59:59", "123"}, {"07:38", "9"}, {"12:46", "65"}}) {
+        clock->text = c;
+        count->text = n;
+        EXPECT_TRUE(fresh.prepare(*stage, w, h)) << c;
+        fresh.draw();
+      }
+      if (byGlyphThere)
+        EXPECT_EQ(fresh.looksPainted(), painted) << w << "x" << h;
+      else
+        EXPECT_GT(fresh.looksPainted(), painted) << w << "x" << h;
+    }
+    SDL_DestroyRenderer(a);
+    SDL_DestroyRenderer(b);
+  }
 }
 
 }  // namespace

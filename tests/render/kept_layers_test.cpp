@@ -77,32 +77,37 @@ TEST_F(KeptLayers, EveryFrameShowsWhatAWholeFrameShows) {
     const char* what;
     std::function<void()> change;
     int w, h;
-    bool kept;  // the sky and hill come from the kept picture, and no more
+    bool kept;    // the sky and hill come from the kept picture, and no more
+    bool settle;  // a new kept picture may be made in this frame
   };
   auto fall = [&] { flake->y += 7; };
   const Step steps[] = {
-      {"first frame", [] {}, 800, 480, false},
-      {"snow falls", fall, 800, 480, false},
-      {"snow falls on", fall, 800, 480, false},
-      {"the sky and hill have held", fall, 800, 480, true},
-      {"kept while snow falls", fall, 800, 480, true},
+      {"first frame", [] {}, 800, 480, false, true},
+      {"snow falls", fall, 800, 480, false, true},
+      {"snow falls on", fall, 800, 480, false, true},
+      {"the sky and hill have held", fall, 800, 480, true, true},
+      {"kept while snow falls", fall, 800, 480, true, true},
       {"the sign moves over the flake", [&] { stage->root()->child("sign")->x = 290; }, 800, 480,
-       true},
+       true, true},
       // The flake holds still: no picture is made of it, which the next fall would throw away.
-      {"the flake holds still", [] {}, 800, 480, true},
-      {"the flake holds still on", [] {}, 800, 480, true},
-      {"the flake holds still a third frame", [] {}, 800, 480, true},
-      {"and falls again", fall, 800, 480, true},
-      {"the sky changes under the snow", [&] { sky->gotoAndStop(2); }, 800, 480, false},
-      {"snow on the new sky", fall, 800, 480, false},
-      {"snow on the new sky again", fall, 800, 480, false},
-      {"the new sky has held", fall, 800, 480, true},
-      {"a smaller output", fall, 640, 384, false},
+      {"the flake holds still", [] {}, 800, 480, true, true},
+      {"the flake holds still on", [] {}, 800, 480, true, true},
+      {"the flake holds still a third frame", [] {}, 800, 480, true, true},
+      {"and falls again", fall, 800, 480, true, true},
+      {"the sky changes under the snow", [&] { sky->gotoAndStop(2); }, 800, 480, false, true},
+      {"snow on the new sky", fall, 800, 480, false, true},
+      {"snow on the new sky again", fall, 800, 480, false, true},
+      // While a cross-fade draws over them, the frames make no picture; one made is used.
+      {"the new sky has held under a cross-fade", fall, 800, 480, false, false},
+      {"the cross-fade goes on", fall, 800, 480, false, false},
+      {"the new sky has held", fall, 800, 480, true, true},
+      {"kept under the next cross-fade", fall, 800, 480, true, false},
+      {"a smaller output", fall, 640, 384, false, true},
   };
   for (const Step& s : steps) {
     s.change();
     c.prepare(*stage, s.w, s.h);
-    c.draw();
+    c.draw(s.settle);
     Canvas frame = shown(s.w, s.h);
     EXPECT_EQ(c.quadsKept(), s.kept ? 2u : 0u) << s.what;
     testing::Difference d = testing::compare(frame, whole(s.w, s.h));

@@ -473,14 +473,14 @@ TEST_F(GameInWindow, AnIdleRoomDrawsOnlyWhenItsClockTicks) {
 }
 
 // Left alone in the hall, the window paints the rooms the arrows lead to in its idle frames,
-// drawing nothing more than the clock's ticks; the room its arrow opens then shows with
-// no more than its small pieces painted (its walls and furniture were ready).
+// drawing nothing more than the clock's ticks; the room its arrow opens then shows with nothing
+// left to paint (its walls, furniture and the hotspots placed on entry were ready).
 TEST_F(GameInWindow, AnIdleRoomPaintsTheNextRoomsAheadAndStillDrawsOnlyOnTicks) {
   play(kToTheHall);
   play("wait 3000\n");
   window->frame();
-  app::RoomsAhead rooms(library);
-  window->ahead = [&] { return rooms.from(session->stage().root()); };
+  app::RoomsAhead rooms;
+  window->ahead = [&] { return rooms.from(session->game()); };
   const render::Compositor& c = *window->compositor();
   const double screen = 1280.0 * 768;
   const double paintedBefore = c.pixelsPainted();
@@ -496,11 +496,38 @@ TEST_F(GameInWindow, AnIdleRoomPaintsTheNextRoomsAheadAndStillDrawsOnlyOnTicks) 
   EXPECT_LE(double(window->framesDrawn() - before), 2 * std::ceil(seconds) + 2);
   EXPECT_GE(c.pixelsPainted() - paintedBefore, 2 * screen);  // at least two rooms' walls
 
-  const double paintedAhead = c.pixelsPainted();
+  const std::uint64_t paintedAhead = c.looksPainted();
   play("tap Ads.Left_btn\nwait 20\n");
-  window->frame();
+  window->capture();                               // composed whatever the loop would skip
   EXPECT_NE(session->stage().root()->state(), 4);  // out of the hall
-  EXPECT_LT(c.pixelsPainted() - paintedAhead, screen / 4);
+  EXPECT_EQ(c.looksPainted(), paintedAhead);
+}
+
+// A close-up a tap opens in the idle hall is painted ahead as well: it shows with nothing left
+// to paint.
+TEST_F(GameInWindow, ACloseUpOfAnIdleRoomIsPaintedAhead) {
+  play(kToTheHall);
+  play("wait 3000\n");
+  app::RoomsAhead rooms;
+  window->ahead = [&] { return rooms.from(session->game()); };
+  auto idle = [&](double ms) {
+    const double start = session->clock().nowMs();
+    window->frame();
+    while (!window->aheadDone() && session->clock().nowMs() - start < ms) {
+      SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
+      window->frame();
+    }
+    EXPECT_TRUE(window->aheadDone());
+  };
+  idle(20000);
+  const std::vector<int> closeUps = session->game().closeUpsToOpen();
+  ASSERT_FALSE(closeUps.empty());
+  const render::Compositor& c = *window->compositor();
+  const std::uint64_t painted = c.looksPainted();
+  play("tap Ads.hall.hotspots.holder.dor.m" + std::to_string(closeUps[0]) + "\nwait 20\n");
+  window->capture();  // composed whatever the loop would skip
+  ASSERT_EQ(session->game().myVar().num("TopCount"), closeUps[0]);
+  EXPECT_EQ(c.looksPainted(), painted);
 }
 
 }  // namespace

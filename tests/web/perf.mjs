@@ -2,12 +2,13 @@
 // page's animation frames and the game's own cost of each step (`Module.mgSteps`, app/web.cpp).
 // Figures only, never judged: a shared machine's timings are not a phone's.
 //   the title with snow: frames a second and the 95th percentile frame over 5 s
-//   an idle room: the frames whose clock digits changed (the only frames drawn there)
-//   a room change: its worst frame and the frames it spans
+//   an idle room: the frames its clock and ad countdown change (the only frames drawn there)
+//   a room change: its first frame, the worst frame drawn, and the steps painting ahead after it
 // A phone composes the page on its GPU; here Chromium's SwiftShader stands in for one. With
 // --disable-gpu (the rest of the browser test) Chromium instead reads every WebGL frame back
 // and composes it on the CPU, which no phone does: the title is measured that way too. Beside
 // each, a bare page that only clears a WebGL canvas of the same size, in the same browser.
+import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 
 const seconds = 5;
@@ -119,25 +120,52 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       await record(page);
       await wall(page, seconds * 1000);
       const idle = await stop(page);
-      // A tick draws and paints its digits; a step that paints without drawing paints ahead.
-      const ticks = idle.steps.filter((s) => s[1] && s[2] > 0).map((s) => s[0]);
-      const others = idle.steps.filter((s) => s[1] && !(s[2] > 0)).length;
+      // Only the clock and the ad countdown change there: every frame drawn is one of their
+      // ticks (the digits come from glyph looks, so most paint nothing); a step that paints
+      // without drawing paints ahead.
+      const ticks = idle.steps.filter((s) => s[1]).map((s) => s[0]);
+      const paintedTicks = idle.steps.filter((s) => s[1] && s[2] > 0).length;
       const ahead = idle.steps.filter((s) => !s[1] && s[2] > 0).map((s) => s[0]);
-      figure(`the hall's clock tick (${where}): ${ticks.length} frames painted new digits in ` +
-        `${seconds} s, median ${ms(percentile(ticks, 50))}, worst ${ms(worst(ticks))}; ` +
-        `${others} other frames drawn, ${ahead.length} steps painted ahead (worst ${ms(worst(ahead))}), ` +
-        `${idle.steps.length - ticks.length - others - ahead.length} steps drew nothing`);
+      figure(`the hall's clock tick (${where}): ${ticks.length} frames drawn in ${seconds} s ` +
+        `(${paintedTicks} of them painted looks), median ${ms(percentile(ticks, 50))}, ` +
+        `worst ${ms(worst(ticks))}; ${ahead.length} steps painted ahead (worst ${ms(worst(ahead))}), ` +
+        `${idle.steps.length - ticks.length - ahead.length} steps drew nothing`);
 
-      // A room change: the study's pictures are painted for the first time.
-      await record(page);
-      await tap(p, spots.left);
-      await waitGame(p, 1500);
-      const change = await stop(page);
-      const painting = change.steps.filter((s) => s[2] > 0);
-      figure(`a room change, hall to study (${where}): worst frame ${ms(worst(change.steps.map((s) => s[0])))}, ` +
-        `${painting.length} frames painted ${painting.reduce((n, s) => n + s[2], 0)} looks in ` +
-        `${ms(painting.reduce((n, s) => n + s[0], 0))}, ${change.steps.filter((s) => s[0] > 16).length} ` +
-        `frames over 16 ms; longest gap between animation frames ${ms(worst(gaps(change.stamps)))}`);
+      // Room changes: into the study (its pictures never shown before), then back to the hall
+      // once the study has stood idle (and painted ahead) for a few seconds; then a close-up,
+      // the hall's fern, opened once the hall has stood idle too. MORROWGATE_WEB_PROFILE=PREFIX
+      // keeps a CPU profile of each as PREFIX-1.cpuprofile, ... (DevTools' format).
+      const profile = process.env.MORROWGATE_WEB_PROFILE;
+      const changes = [['a room change, hall to study', spots.left], ['a room change, study to hall', spots.left],
+        ["a close-up opening, the hall's fern", spots.fern]];
+      for (const [i, [name, spot]] of changes.entries()) {
+        if (i > 0) await wall(page, 3000);
+        if (profile) {
+          await cdp.send('Profiler.enable');
+          await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+          await cdp.send('Profiler.start');
+        }
+        await record(page);
+        await tap(p, spot);
+        await waitGame(p, 1500);
+        const change = await stop(page);
+        if (profile) {
+          const { profile: taken } = await cdp.send('Profiler.stop');
+          writeFileSync(`${profile}-${i + 1}.cpuprofile`, JSON.stringify(taken));
+        }
+        // Frames drawn (the change, its cross-fade, the clock) apart from the steps that drew
+        // nothing and painted the next rooms ahead.
+        const drawn = change.steps.filter((s) => s[1]);
+        const aheadSteps = change.steps.filter((s) => !s[1] && s[2] > 0).map((s) => s[0]);
+        const over = (list) => list.filter((v) => v > 16).length;
+        const all = change.steps.map((s) => s[0]);
+        figure(`${name} (${where}, load ${loadavg()[0].toFixed(0)}): its first frame ` +
+          `${ms(drawn.length ? drawn[0][0] : NaN)}, worst frame drawn ${ms(worst(drawn.map((s) => s[0])))} ` +
+          `of ${drawn.length}, ${over(drawn.map((s) => s[0]))} over 16 ms, painting ` +
+          `${drawn.reduce((n, s) => n + s[2], 0)} looks; ${aheadSteps.length} steps painted ahead ` +
+          `(worst ${ms(worst(aheadSteps))}); worst step of all ${ms(worst(all))}, ${over(all)} over 16 ms; ` +
+          `longest gap between animation frames ${ms(worst(gaps(change.stamps)))}`);
+      }
     } finally {
       await browser.close();
     }

@@ -176,8 +176,7 @@ const setHidden = (p, hidden) => p.page.evaluate((hidden) => {
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => hidden ? 'hidden' : 'visible' });
   document.dispatchEvent(new Event('visibilitychange'));
 }, hidden);
-const audioState = (p) => p.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext)
-  ? Module.SDL2.audioContext.state : 'none');
+const audioState = (p) => p.page.evaluate(() => (Module.mgAudio ? Module.mgAudio.state : 'none'));
 const shown = (p, id) => p.page.evaluate((id) => getComputedStyle(document.getElementById(id)).display !== 'none', id);
 const savedText = (p) => p.page.evaluate(() => {
   try { return FS.readFile('/save/morrowgate.save', { encoding: 'utf8' }); } catch (e) { return null; }
@@ -406,7 +405,7 @@ async function playing() {
   // A phone keeps the page's sound suspended until the first tap; headless Chromium lets it
   // run at once, so the test suspends it as a phone would and taps.
   check(await audioState(p) !== 'none', 'the game opened its sound');
-  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  await page.evaluate(() => Module.mgAudio.suspend());
   const popup = p.context.waitForEvent('page', { timeout: 10000 });
   await tap(p, spots.getIt);
   const tab = await popup;
@@ -422,7 +421,9 @@ async function playing() {
   await page.screenshot({ path: join(outDir, 'hall.png') });
   const hallWall = await colour(p, spots.wall);
   check(brownWall(hallWall), `Play and Next lead into the hall (wall ${hallWall})`);
-  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  const voices = await page.evaluate(() => Object.values(Module.mgAudioVoices || {}).map((v) => v.mgName));
+  check(voices.includes('bgSound'), `the hall's loop plays through the page's Web Audio (${voices})`);
+  await page.evaluate(() => Module.mgAudio.suspend());
   await page.evaluate(() => { Module.mgFrames = { count: 0, totalMs: 0, worstMs: 0 }; });
   await tap(p, spots.left);
   await waitGame(p, 2000);

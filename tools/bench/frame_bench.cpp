@@ -277,7 +277,7 @@ void roomChange(benchmark::State& state) {
   if (!screens.session || !screens.reach(1)) return state.SkipWithError(screens.error.c_str());
   mg::bench::Target target(gl, ScreenRun::w, ScreenRun::h);
   if (!target.renderer) return state.SkipWithError(target.error.c_str());
-  mg::app::RoomsAhead rooms(screens.library);
+  mg::app::RoomsAhead rooms;
   mg::Stage& stage = screens.session->stage();
   std::uint64_t paintedInFrame = 0;
   double pixelsInFrame = 0;
@@ -289,8 +289,15 @@ void roomChange(benchmark::State& state) {
     target.finish();
     if (ahead) {
       double budget = 1e12;
-      for (const mg::Stage* next : rooms.from(stage.root()))
-        c.paintAhead(*next, ScreenRun::w, ScreenRun::h, budget);
+      for (bool more = true; more;) {
+        more = false;
+        for (const mg::Stage* next : rooms.from(screens.session->game())) {
+          if (next)
+            c.paintAhead(*next, ScreenRun::w, ScreenRun::h, budget);
+          else
+            more = true;
+        }
+      }
     }
     // The hall's left arrow leads to the study, whose left arrow leads back.
     if (!screens.run("tap Ads.Left_btn\n")) return state.SkipWithError(screens.error.c_str());

@@ -1,0 +1,176 @@
+// The rooms painted ahead are the rooms a player then walks into, element for element, and
+// building them leaves the game on screen as it was.
+
+#include "app/ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "tools/console/console.h"
+
+namespace mg::app {
+namespace {
+
+struct RoomsAheadTest : ::testing::Test {
+  Library library;
+  std::unique_ptr<console::Session> session;
+  std::unique_ptr<console::Console> console;
+
+  void SetUp() override {
+    LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+    ASSERT_TRUE(r.ok) << r.error;
+    session = std::make_unique<console::Session>(console::SessionOptions{}, library);
+    session->start();
+    console = std::make_unique<console::Console>(*session);
+  }
+  void play(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    ASSERT_EQ(console->run(in, out, err), console::Outcome::Ok) << err.str();
+  }
+  // Every view `rooms` would have painted ahead now, by room view and open close-up.
+  std::map<std::pair<int, int>, const Stage*> ahead(RoomsAhead& rooms) {
+    std::map<std::pair<int, int>, const Stage*> out;
+    for (int calls = 0; calls < 20; ++calls) {
+      bool more = false;
+      for (const Stage* s : rooms.from(session->game())) {
+        if (!s) {
+          more = true;
+          continue;
+        }
+        auto& g = *static_cast<game::Game*>(s->context());
+        out[{s->root()->state(), static_cast<int>(g.myVar().num("TopCount"))}] = s;
+      }
+      if (!more) break;
+    }
+    return out;
+  }
+};
+
+// What a player sees of a tree: every element's path, class, state, place and visibility.
+std::string describe(const Element& e) {
+  std::ostringstream out;
+  std::function<void(const Element&)> walk = [&](const Element& el) {
+    out << el.path() << " " << el.className() << " " << el.state() << " "
+        << (el.visible ? "shown" : "hidden") << " " << el.x << "," << el.y << " " << el.alpha
+        << "\n";
+    for (const auto& c : el.children()) walk(*c);
+  };
+  walk(e);
+  return out.str();
+}
+
+// The room element of a room ahead, watched: it expires when the room is built again.
+std::weak_ptr<Element> roomOf(const Stage* s) {
+  for (const auto& c : s->root()->children())
+    if (c->name == "study") return c;
+  return {};
+}
+
+std::map<std::string, Value> saved(game::Game& g) {
+  headless::MemoryStore copy(std::make_shared<std::map<std::string, Value>>());
+  g.copySaved(copy);
+  std::map<std::string, Value> out;
+  for (const std::string& k : copy.keys()) out[k] = *copy.get(k);
+  return out;
+}
+
+std::map<std::string, Value> contents(const KeyValueStore& store) {
+  std::map<std::string, Value> out;
+  for (const std::string& k : store.keys()) out[k] = *store.get(k);
+  return out;
+}
+
+constexpr const char* kToTheHall =
+    "wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n";
+
+// Things done in the house show in the rooms ahead as they will when walked into: the study's
+// state views (the second hammer, the swap box, the axe blade) read flags the bare library
+// would not, and its hotspot set is placed on entry. The game on screen is left untouched.
+TEST_F(RoomsAheadTest, EachRoomIsTheOneThePlayerWalksInto) {
+  play(kToTheHall);
+  play(
+      "set MyVar.hammer2_hit true\nset MyVar.wood1_hit true\nset MyVar.wood2_hit true\n"
+      "set MyVar.pindone true\n");
+  const auto before = saved(session->game());
+  const auto stored = contents(session->store());
+  const std::size_t timers = session->clock().timerCount(), lines = session->log().lines.size();
+
+  RoomsAhead rooms;
+  auto next = ahead(rooms);
+  for (int room : {5, 6, 7, 8}) EXPECT_TRUE(next.count({room, 0})) << room;
+  EXPECT_FALSE(next.count({4, 0}));  // the hall is on screen
+  ASSERT_TRUE(next.count({5, 0}));
+  const std::string study = describe(*next[{5, 0}]->root());
+  EXPECT_NE(study.find("Ads.study.hotspots.holder.dor.m2 "), std::string::npos);
+
+  EXPECT_EQ(saved(session->game()), before);
+  EXPECT_EQ(contents(session->store()), stored);
+  EXPECT_EQ(session->clock().timerCount(), timers);
+  EXPECT_EQ(session->log().lines.size(), lines);
+
+  play("tap Ads.Left_btn\nwait 20\n");
+  ASSERT_EQ(session->stage().root()->state(), 5);
+  EXPECT_EQ(describe(*session->stage().root()), study);
+}
+
+// A room ahead is built again once something has changed in the game, and not for what only
+// the clock or an opened and closed close-up change.
+TEST_F(RoomsAheadTest, RoomsAreBuiltAgainOnlyWhenTheGameHasChanged) {
+  play(kToTheHall);
+  RoomsAhead rooms;
+  std::weak_ptr<Element> study = roomOf(ahead(rooms)[{5, 0}]);
+  ASSERT_FALSE(study.expired());
+  const std::string open = "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n";
+  const std::string close = "tap Ads.hall.hotspots.holder.Down_btn\nwait 500\n";
+
+  play("wait 3000\n" + open);
+  ahead(rooms);
+  EXPECT_FALSE(study.expired()) << "a close-up opened";
+  play(close);
+  ahead(rooms);
+  EXPECT_FALSE(study.expired()) << "and closed";
+
+  play("set MyVar.wood3_hit true\n" + open);
+  ahead(rooms);
+  EXPECT_TRUE(study.expired());
+  play(close);
+  const std::string rebuilt = describe(*ahead(rooms)[{5, 0}]->root());
+  play("tap Ads.Left_btn\nwait 20\n");
+  ASSERT_EQ(session->stage().root()->state(), 5);
+  EXPECT_EQ(describe(*session->stage().root()), rebuilt);
+}
+
+// The close-ups a tap would open in the room on screen are ahead too, each as the tap shows
+// it; inside one, the room it closes to comes first.
+TEST_F(RoomsAheadTest, TheCloseUpsOfTheRoomAreTheOnesATapOpens) {
+  play(kToTheHall);
+  const std::vector<int> closeUps = session->game().closeUpsToOpen();
+  ASSERT_GE(closeUps.size(), 2u);
+  RoomsAhead rooms;
+  auto next = ahead(rooms);
+  for (std::size_t i = 0; i < closeUps.size(); ++i)
+    EXPECT_EQ(next.count({4, closeUps[i]}), i < RoomsAhead::kCloseUps ? 1u : 0u) << closeUps[i];
+  const std::string hall = describe(*session->stage().root());
+  // The views ahead live until the view changes.
+  const std::map<int, std::string> shown = {
+      {closeUps[0], describe(*next[{4, closeUps[0]}]->root())},
+      {closeUps[1], describe(*next[{4, closeUps[1]}]->root())}};
+  for (const auto& [k, closeUp] : shown) {
+    play("tap Ads.hall.hotspots.holder.dor.m" + std::to_string(k) + "\nwait 1000\n");
+    ASSERT_EQ(session->game().myVar().num("TopCount"), k);
+    EXPECT_EQ(describe(*session->stage().root()), closeUp) << "close-up " << k;
+
+    const std::vector<const Stage*> inside = rooms.from(session->game());
+    ASSERT_FALSE(inside.empty());
+    ASSERT_NE(inside[0], nullptr);
+    EXPECT_EQ(describe(*inside[0]->root()), hall) << "closing " << k;
+    // Closed, the hall shows its Right arrow too (as an outer close-up leaves it there).
+    play("tap Ads.hall.hotspots.holder.Down_btn\nwait 500\n");
+  }
+}
+
+}  // namespace
+}  // namespace mg::app
