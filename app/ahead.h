@@ -7,11 +7,11 @@
 // screen: the copy is read, never written, and the other games' timers never run.
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/view.h"
@@ -28,11 +28,12 @@ class RoomsAhead {
   // Close-ups of the view on screen painted ahead, at most (each is about a screen of pixels).
   static constexpr std::size_t kCloseUps = 4;
 
-  // In a room view: the rooms its arrows lead to, then the close-ups a tap would open there,
-  // then the other rooms, nearest first. In a close-up: the view it closes to first. From a
+  // In a room view: the rooms its arrows lead to, then the close-ups a tap would open there
+  // (inside an open close-up, the inner ones), then the other rooms, nearest first. In a
+  // close-up, the view it closes to comes first. From a
   // screen before the rooms, the room the saved game would continue in first (the hall after
-  // Play). They are built anew when the view on screen changes, one a call: a null entry after
-  // those built says more come in a later call.
+  // Play). They are built anew when the view on screen changes, one a call (none in the call
+  // that sees the change): a null entry after those built says more come in a later call.
   std::vector<const Stage*> from(game::Game& game) {
     const std::string view = viewOf(game);
     if (view != view_) {
@@ -45,9 +46,11 @@ class RoomsAhead {
       order_ = order(game);
       // Close-ups of another view are not kept.
       std::erase_if(shown_, [this](const auto& s) {
-        return s.first.second > 0 &&
-               std::find(order_.begin(), order_.end(), s.first) == order_.end();
+        return s.first[1] > 0 && std::find(order_.begin(), order_.end(), s.first) == order_.end();
       });
+      // Building the first comes in the next call: on a slow phone the copy and one view take
+      // a frame each.
+      return {nullptr};
     }
     std::vector<const Stage*> out;
     bool built = false;
@@ -67,8 +70,8 @@ class RoomsAhead {
   }
 
  private:
-  // A room view and the close-up open in it (0: none).
-  using View = std::pair<int, int>;
+  // A room view, the close-up open in it and the inner close-up open in that (0: none).
+  using View = std::array<int, 3>;
   // The saved game, copied straight into a map.
   struct Copy : BufferedStore {
     bool flush() override { return true; }
@@ -113,23 +116,23 @@ class RoomsAhead {
       if (std::find(order.begin(), order.end(), v) == order.end()) order.push_back(v);
     };
     auto addRoom = [&](int s) {
-      if (isRoom(s) && s != current) add({s, 0});
+      if (isRoom(s) && s != current) add({s, 0, 0});
     };
     const bool inRoom = isRoom(current) && root->behaviour();
     if (inRoom) {
       // A close-up is open: the view it closes to comes first.
       const int outer = static_cast<int>(game.myVar().num("TopCount"));
       if (game.myVar().num("TopCount1") >= 1)
-        add({current, outer});
+        add({current, outer, 0});
       else if (outer >= 1)
-        add({current, 0});
+        add({current, 0, 0});
       const std::vector<int> closeUps = game.closeUpsToOpen();
       for (const char* arrow : {"Tstr", "Rstr", "Ustr"})
         if (std::optional<Value> label = root->behaviour()->fields.get(arrow);
             label && label->isText())
           if (std::optional<int> s = root->def().stateOf(label->asText())) addRoom(*s);
       for (std::size_t i = 0; i < closeUps.size() && i < kCloseUps; ++i)
-        add({current, closeUps[i]});
+        add(outer >= 1 ? View{current, outer, closeUps[i]} : View{current, closeUps[i], 0});
     } else if (auto it = saved_.find("lastFrame"); it != saved_.end() && it->second.isNumber()) {
       addRoom(static_cast<int>(it->second.asInt()));
     }
@@ -169,9 +172,9 @@ class RoomsAhead {
       }
       shown.store.clear();
       for (const auto& [key, value] : saved_) shown.store.set(key, value);
-      shown.store.set("TopCount", Value(v.second));
-      shown.store.set("TopCount1", Value(0));
-      shown.game->continueInto(v.first);
+      shown.store.set("TopCount", Value(v[1]));
+      shown.store.set("TopCount1", Value(v[2]));
+      shown.game->continueInto(v[0]);
     } catch (const std::exception&) {
       shown.game.reset();  // not painted ahead; the frame that shows it paints it
     }

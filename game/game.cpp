@@ -93,10 +93,12 @@ void Game::continueInto(int room) {
 
 namespace {
 
-const scenes::HotspotSet* outerSet(const Element& e) {
-  if (const auto* set = e.as<scenes::HotspotSet>(); set && !set->inner()) return set;
+// The first hotspot set on show, outer or inner, depth first.
+const scenes::HotspotSet* setOnShow(const Element& e, bool inner) {
+  if (!e.visible) return nullptr;
+  if (const auto* set = e.as<scenes::HotspotSet>(); set && set->inner() == inner) return set;
   for (const auto& child : e.children())
-    if (const scenes::HotspotSet* set = outerSet(*child)) return set;
+    if (const scenes::HotspotSet* set = setOnShow(*child, inner)) return set;
   return nullptr;
 }
 
@@ -105,8 +107,10 @@ const scenes::HotspotSet* outerSet(const Element& e) {
 std::vector<int> Game::closeUpsToOpen() const {
   std::vector<int> out;
   const Element* root = ads();
-  const scenes::HotspotSet* set = root ? outerSet(*root) : nullptr;
-  if (!set || myVar_->num("TopCount") >= 1) return out;
+  if (!root || myVar_->num("TopCount1") >= 1) return out;
+  // With an outer close-up open, the set inside it (if it holds one).
+  const scenes::HotspotSet* set = setOnShow(*root, myVar_->num("TopCount") >= 1);
+  if (!set) return out;
   for (std::size_t i = 1; i <= set->def().hotspots.size(); ++i) {
     const int k = static_cast<int>(i);
     if (set->hotspot(k) && set->armable(k) && !set->disarmed(k)) out.push_back(k);

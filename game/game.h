@@ -47,8 +47,8 @@ class Game {
   // Continue from the saved game in this game's own store, into room view `room` (4 to 8),
   // its close-ups as its counters say, whatever the screen on show.
   void continueInto(int room);
-  // The hotspots of the outer hotspot set on show that a tap would open now (none while one of
-  // its close-ups is open).
+  // The hotspots that a tap would open now: of the room view's outer hotspot set, or with one of
+  // its close-ups open, of the inner set inside it (none while an inner close-up is open).
   std::vector<int> closeUpsToOpen() const;
   // Named objects the console can reach besides `Ads` (the game-state store, ...).
   Fields* global(const std::string& name);

@@ -191,14 +191,14 @@ for f in DejaVuSans DejaVuSans-Bold; do
   fi
 done
 emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_WEB_FONT_DIR="$fonts" -DMORROWGATE_TESTS=OFF >/dev/null
+  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_TESTS=OFF >/dev/null
 cmake --build "$web/game" --target morrowgate -j "$jobs"
 echo "-- game built in $((SECONDS - started)) s" \
-  "(wasm $(stat -c %s "$web/game/platform/web/morrowgate.wasm") bytes," \
-  "data $(stat -c %s "$web/game/platform/web/morrowgate.data") bytes)"
-# The page as it is served: hashed names, compressed copies, the offline worker.
+  "(wasm $(stat -c %s "$web/game/platform/web/morrowgate.wasm") bytes)"
+# The page as it is served: hashed names, the content in two packages (what the first frame
+# needs, the rest), compressed copies, the offline worker.
 node "$root/platform/web/pack.mjs" "$web/game/platform/web" "$root/platform/web" \
-  "$root/content/icons" "$web/site"
+  "$root/content/icons" "$web/site" "$root/content" "$fonts"
 
 if ((serve)); then
   exec node "$root/platform/web/serve.mjs" "$web/site" "$port"

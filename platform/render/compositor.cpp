@@ -12,7 +12,7 @@ namespace mg::render {
 namespace {
 
 constexpr std::uint64_t kKeepFrames = 300;                // a look unused for five seconds goes
-constexpr std::uint64_t kKeepGlyphFrames = 60 * 60 * 10;  // a glyph, when ten minutes
+constexpr std::uint64_t kKeepGlyphFrames = 60 * 60 * 10;  // a glyph goes after ten minutes
 constexpr int kMaxSide = 4096;   // larger looks are painted only where they show
 constexpr int kPageSide = 2048;  // an atlas page
 constexpr int kAtlasSide = 256;  // looks up to this size go on pages
@@ -156,6 +156,7 @@ void Compositor::dropTextures() {
   quadLooks_.clear();
   memos_.clear();
   memoOrder_.clear();
+  aheadOrder_.clear();
   for (Page& p : pages_)
     if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
@@ -528,8 +529,11 @@ bool Compositor::paintAhead(const Stage& stage, int w, int h, double& budgetPixe
   quadLooks_.clear();
   aheadBudget_ = std::max(0.0, budgetPixels);
   aheadLeft_ = false;
+  // The stage ahead walks in an order of its own, leaving the frames' order as it was.
+  std::swap(memoOrder_, aheadOrder_);
   memoAt_ = 0;
   walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
+  std::swap(memoOrder_, aheadOrder_);
   budgetPixels = aheadBudget_;
   aheadBudget_ = -1;
   quads_ = std::move(frame);
@@ -815,8 +819,11 @@ void Compositor::draw(bool settle) {
 void Compositor::sweep() {
   if (frame_ % 60 != 0) return;
   // A look outlives every memo that names it: a memo taken again marks its look used too.
-  if (std::erase_if(memos_, [this](const auto& m) { return frame_ - m.second.used > kKeepFrames; }))
+  if (std::erase_if(memos_,
+                    [this](const auto& m) { return frame_ - m.second.used > kKeepFrames; })) {
     memoOrder_.clear();
+    aheadOrder_.clear();
+  }
   for (auto it = looks_.begin(); it != looks_.end();) {
     const std::uint64_t keep = it->second.glyph ? kKeepGlyphFrames : kKeepFrames;
     if (frame_ - it->second.used > keep && it->second.ahead != aheadRound_) {

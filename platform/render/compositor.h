@@ -176,7 +176,7 @@ class Compositor {
   std::unordered_map<std::string, Look> looks_;
   std::unordered_map<const Element*, Memo> memos_;
   // The memos in the order the last walk asked for them, and how far this walk has come.
-  std::vector<std::pair<const Element*, Memo*>> memoOrder_;
+  std::vector<std::pair<const Element*, Memo*>> memoOrder_, aheadOrder_;
   std::size_t memoAt_ = 0;
   std::vector<Page> pages_;
   std::vector<Quad> quads_, drawn_;

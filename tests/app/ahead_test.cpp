@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <sstream>
 
@@ -30,9 +31,17 @@ struct RoomsAheadTest : ::testing::Test {
     std::ostringstream out, err;
     ASSERT_EQ(console->run(in, out, err), console::Outcome::Ok) << err.str();
   }
-  // Every view `rooms` would have painted ahead now, by room view and open close-up.
-  std::map<std::pair<int, int>, const Stage*> ahead(RoomsAhead& rooms) {
-    std::map<std::pair<int, int>, const Stage*> out;
+  // The views `rooms` has built by the time the first of them is there.
+  std::vector<const Stage*> first(RoomsAhead& rooms) {
+    std::vector<const Stage*> out;
+    for (int calls = 0; calls < 5 && (out.empty() || !out[0]); ++calls)
+      out = rooms.from(session->game());
+    return out;
+  }
+  // Every view `rooms` would have painted ahead now, by room view and open close-ups.
+  using View = std::array<int, 3>;
+  std::map<View, const Stage*> ahead(RoomsAhead& rooms) {
+    std::map<View, const Stage*> out;
     for (int calls = 0; calls < 20; ++calls) {
       bool more = false;
       for (const Stage* s : rooms.from(session->game())) {
@@ -41,7 +50,8 @@ struct RoomsAheadTest : ::testing::Test {
           continue;
         }
         auto& g = *static_cast<game::Game*>(s->context());
-        out[{s->root()->state(), static_cast<int>(g.myVar().num("TopCount"))}] = s;
+        out[{s->root()->state(), static_cast<int>(g.myVar().num("TopCount")),
+             static_cast<int>(g.myVar().num("TopCount1"))}] = s;
       }
       if (!more) break;
     }
@@ -100,10 +110,10 @@ TEST_F(RoomsAheadTest, EachRoomIsTheOneThePlayerWalksInto) {
 
   RoomsAhead rooms;
   auto next = ahead(rooms);
-  for (int room : {5, 6, 7, 8}) EXPECT_TRUE(next.count({room, 0})) << room;
-  EXPECT_FALSE(next.count({4, 0}));  // the hall is on screen
-  ASSERT_TRUE(next.count({5, 0}));
-  const std::string study = describe(*next[{5, 0}]->root());
+  for (int room : {5, 6, 7, 8}) EXPECT_TRUE(next.count({room, 0, 0})) << room;
+  EXPECT_FALSE(next.count({4, 0, 0}));  // the hall is on screen
+  ASSERT_TRUE(next.count({5, 0, 0}));
+  const std::string study = describe(*next[{5, 0, 0}]->root());
   EXPECT_NE(study.find("Ads.study.hotspots.holder.dor.m2 "), std::string::npos);
 
   EXPECT_EQ(saved(session->game()), before);
@@ -121,7 +131,7 @@ TEST_F(RoomsAheadTest, EachRoomIsTheOneThePlayerWalksInto) {
 TEST_F(RoomsAheadTest, RoomsAreBuiltAgainOnlyWhenTheGameHasChanged) {
   play(kToTheHall);
   RoomsAhead rooms;
-  std::weak_ptr<Element> study = roomOf(ahead(rooms)[{5, 0}]);
+  std::weak_ptr<Element> study = roomOf(ahead(rooms)[{5, 0, 0}]);
   ASSERT_FALSE(study.expired());
   const std::string open = "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n";
   const std::string close = "tap Ads.hall.hotspots.holder.Down_btn\nwait 500\n";
@@ -137,7 +147,7 @@ TEST_F(RoomsAheadTest, RoomsAreBuiltAgainOnlyWhenTheGameHasChanged) {
   ahead(rooms);
   EXPECT_TRUE(study.expired());
   play(close);
-  const std::string rebuilt = describe(*ahead(rooms)[{5, 0}]->root());
+  const std::string rebuilt = describe(*ahead(rooms)[{5, 0, 0}]->root());
   play("tap Ads.Left_btn\nwait 20\n");
   ASSERT_EQ(session->stage().root()->state(), 5);
   EXPECT_EQ(describe(*session->stage().root()), rebuilt);
@@ -152,24 +162,47 @@ TEST_F(RoomsAheadTest, TheCloseUpsOfTheRoomAreTheOnesATapOpens) {
   RoomsAhead rooms;
   auto next = ahead(rooms);
   for (std::size_t i = 0; i < closeUps.size(); ++i)
-    EXPECT_EQ(next.count({4, closeUps[i]}), i < RoomsAhead::kCloseUps ? 1u : 0u) << closeUps[i];
+    EXPECT_EQ(next.count({4, closeUps[i], 0}), i < RoomsAhead::kCloseUps ? 1u : 0u) << closeUps[i];
   const std::string hall = describe(*session->stage().root());
   // The views ahead live until the view changes.
   const std::map<int, std::string> shown = {
-      {closeUps[0], describe(*next[{4, closeUps[0]}]->root())},
-      {closeUps[1], describe(*next[{4, closeUps[1]}]->root())}};
+      {closeUps[0], describe(*next[{4, closeUps[0], 0}]->root())},
+      {closeUps[1], describe(*next[{4, closeUps[1], 0}]->root())}};
   for (const auto& [k, closeUp] : shown) {
     play("tap Ads.hall.hotspots.holder.dor.m" + std::to_string(k) + "\nwait 1000\n");
     ASSERT_EQ(session->game().myVar().num("TopCount"), k);
     EXPECT_EQ(describe(*session->stage().root()), closeUp) << "close-up " << k;
 
-    const std::vector<const Stage*> inside = rooms.from(session->game());
+    const std::vector<const Stage*> inside = first(rooms);
     ASSERT_FALSE(inside.empty());
     ASSERT_NE(inside[0], nullptr);
     EXPECT_EQ(describe(*inside[0]->root()), hall) << "closing " << k;
     // Closed, the hall shows its Right arrow too (as an outer close-up leaves it there).
     play("tap Ads.hall.hotspots.holder.Down_btn\nwait 500\n");
   }
+}
+
+// Inside a close-up that holds a hotspot set of its own (the hall's cupboard), its close-ups
+// are ahead too, after the room view the close-up closes to.
+TEST_F(RoomsAheadTest, InsideACloseUpItsOwnCloseUpsAreAhead) {
+  play(kToTheHall);
+  play("tap Ads.hall.hotspots.holder.dor.m4\nwait 1000\n");
+  const std::vector<int> inner = session->game().closeUpsToOpen();
+  ASSERT_FALSE(inner.empty());
+  RoomsAhead rooms;
+  const std::vector<const Stage*> built = first(rooms);
+  ASSERT_FALSE(built.empty());
+  ASSERT_NE(built[0], nullptr);
+  EXPECT_EQ(built[0]->root()->state(), 4);
+  EXPECT_EQ(static_cast<game::Game*>(built[0]->context())->myVar().num("TopCount"), 0);
+  auto next = ahead(rooms);
+  ASSERT_TRUE(next.count({4, 4, inner[0]}));
+  const std::string closeUp = describe(*next[{4, 4, inner[0]}]->root());
+  play("tap Ads.hall.hotspots.holder.dor.m4.symbol_holder.dor.m" + std::to_string(inner[0]) +
+       "\nwait 1000\n");
+  ASSERT_EQ(session->game().myVar().num("TopCount1"), inner[0]);
+  EXPECT_EQ(describe(*session->stage().root()), closeUp);
+  EXPECT_TRUE(session->game().closeUpsToOpen().empty());
 }
 
 }  // namespace

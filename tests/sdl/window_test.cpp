@@ -221,6 +221,29 @@ TEST_F(WindowTest, AnIdleWaitStillCountsInGameTime) {
   EXPECT_GE(clock.nowMs() - before, 1200);
 }
 
+// A page whose pictures are still on their way holds the game: its clock stops on the very
+// tick it must wait at, stands still however long the wait, and goes on from there when let go
+// (the time spent waiting is never replayed as game time).
+TEST_F(WindowTest, AHeldGameStandsOnTheTickItWaitsAtAndGoesOnWhenLetGo) {
+  window->frame();
+  const std::uint64_t waitAt = clock.tickCount() + 3;
+  bool waiting = true;
+  window->hold = [&] { return waiting && clock.tickCount() >= waitAt; };
+  SDL_Delay(300);  // some 18 ticks
+  window->frame();
+  EXPECT_EQ(clock.tickCount(), waitAt);
+  const std::int64_t stood = clock.nowUs();
+  EXPECT_LT(stood, clock.nextTickUs());
+  SDL_Delay(600);
+  window->frame();
+  EXPECT_EQ(clock.nowUs(), stood);
+  waiting = false;
+  SDL_Delay(10);
+  window->frame();
+  EXPECT_GT(clock.nowUs(), stood);
+  EXPECT_LT(clock.nowUs() - stood, 600'000);
+}
+
 TEST_F(WindowTest, DrawsOnlyWhenThePictureChangesAndWaitsWhenIdle) {
   window->frame();
   ASSERT_EQ(window->framesDrawn(), 1u);
@@ -475,9 +498,14 @@ TEST_F(GameInWindow, AnIdleRoomPaintsTheNextRoomsAheadAndStillDrawsOnlyOnTicks) 
 
   const std::uint64_t paintedAhead = c.looksPainted();
   play("tap Ads.Left_btn\nwait 20\n");
-  window->capture();                               // composed whatever the loop would skip
+  render::Canvas shown = window->capture();        // composed whatever the loop would skip
   EXPECT_NE(session->stage().root()->state(), 4);  // out of the hall
   EXPECT_EQ(c.looksPainted(), paintedAhead);
+  // What was painted ahead shows as the room painted afresh does.
+  render::testing::Difference d = render::testing::compare(
+      shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
+  EXPECT_LT(d.mean, 1.0);
+  EXPECT_LT(d.over16, 0.005);
 }
 
 // A close-up a tap opens in the idle hall is painted ahead as well: it shows with nothing left
@@ -502,9 +530,13 @@ TEST_F(GameInWindow, ACloseUpOfAnIdleRoomIsPaintedAhead) {
   const render::Compositor& c = *window->compositor();
   const std::uint64_t painted = c.looksPainted();
   play("tap Ads.hall.hotspots.holder.dor.m" + std::to_string(closeUps[0]) + "\nwait 20\n");
-  window->capture();  // composed whatever the loop would skip
+  render::Canvas shown = window->capture();  // composed whatever the loop would skip
   ASSERT_EQ(session->game().myVar().num("TopCount"), closeUps[0]);
   EXPECT_EQ(c.looksPainted(), painted);
+  render::testing::Difference d = render::testing::compare(
+      shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
+  EXPECT_LT(d.mean, 1.0);
+  EXPECT_LT(d.over16, 0.005);
 }
 
 }  // namespace

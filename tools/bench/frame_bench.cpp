@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/ahead.h"
+#include "app/view.h"
 #include "platform/headless/headless.h"
 #include "platform/render/compositor.h"
 #include "platform/render/renderer.h"
@@ -266,11 +267,12 @@ void firstShowing(benchmark::State& state) {
 }
 BENCHMARK(firstShowing)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-// A room change at a phone's canvas size: the frame that first shows the study after the hall,
-// on a compositor that has shown the hall, without painting ahead (every look of the study
-// painted in that frame) and after painting the neighbouring rooms ahead as the window does in
-// idle frames (app/ahead.h). Args: driver, ahead (0 or 1).
-void roomChange(benchmark::State& state) {
+// A change of view at a phone's canvas size, from the idle hall: the frame that first shows the
+// new view, on a compositor that has shown the hall, without painting ahead (every new look
+// painted in that frame) and after painting ahead what the hall leads to as the window does in
+// idle frames (app/ahead.h). `go` makes the change, `back` returns to the hall, and the view
+// after `go` must not be the hall's. Args: driver, ahead (0 or 1).
+void viewChange(benchmark::State& state, const char* go, const char* back) {
   const bool gl = state.range(0) == kGl, ahead = state.range(1) != 0;
   state.SetLabel(ahead ? "painted ahead" : "painted in the frame");
   Screens screens;
@@ -278,7 +280,9 @@ void roomChange(benchmark::State& state) {
   mg::bench::Target target(gl, ScreenRun::w, ScreenRun::h);
   if (!target.renderer) return state.SkipWithError(target.error.c_str());
   mg::app::RoomsAhead rooms;
+  mg::game::Game& game = screens.session->game();
   mg::Stage& stage = screens.session->stage();
+  const std::string hall = mg::app::viewOf(game);
   std::uint64_t paintedInFrame = 0;
   double pixelsInFrame = 0;
   for (auto _ : state) {
@@ -291,7 +295,7 @@ void roomChange(benchmark::State& state) {
       double budget = 1e12;
       for (bool more = true; more;) {
         more = false;
-        for (const mg::Stage* next : rooms.from(screens.session->game())) {
+        for (const mg::Stage* next : rooms.from(game)) {
           if (next)
             c.paintAhead(*next, ScreenRun::w, ScreenRun::h, budget);
           else
@@ -299,9 +303,8 @@ void roomChange(benchmark::State& state) {
         }
       }
     }
-    // The hall's left arrow leads to the study, whose left arrow leads back.
-    if (!screens.run("tap Ads.Left_btn\n")) return state.SkipWithError(screens.error.c_str());
-    if (stage.root()->state() == 4) return state.SkipWithError("the arrow left the hall shown");
+    if (!screens.run(go)) return state.SkipWithError(screens.error.c_str());
+    if (mg::app::viewOf(game) == hall) return state.SkipWithError("the view did not change");
     const std::uint64_t before = c.looksPainted();
     const double pixelsBefore = c.pixelsPainted();
     state.ResumeTiming();
@@ -311,7 +314,7 @@ void roomChange(benchmark::State& state) {
     state.PauseTiming();
     paintedInFrame += c.looksPainted() - before;
     pixelsInFrame += c.pixelsPainted() - pixelsBefore;
-    if (!screens.run("wait 300\ntap Ads.Left_btn\nwait 300\n") || stage.root()->state() != 4)
+    if (!screens.run(back) || mg::app::viewOf(game) != hall)
       return state.SkipWithError(("not back in the hall: " + screens.error).c_str());
     state.ResumeTiming();
   }
@@ -320,7 +323,15 @@ void roomChange(benchmark::State& state) {
   state.counters["MP painted in the frame"] =
       pixelsInFrame / 1e6 / static_cast<double>(state.iterations());
 }
-BENCHMARK(roomChange)
+// The hall's left arrow leads to the study, whose left arrow leads back.
+BENCHMARK_CAPTURE(viewChange, roomChange, "tap Ads.Left_btn\n",
+                  "wait 300\ntap Ads.Left_btn\nwait 300\n")
+    ->ArgsProduct({{kSoftware, kGl}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+// The hall's first close-up, opened by a tap and closed by its Down button.
+BENCHMARK_CAPTURE(viewChange, closeUp, "tap Ads.hall.hotspots.holder.dor.m2\nwait 20\n",
+                  "wait 300\ntap Ads.hall.hotspots.holder.Down_btn\nwait 300\n")
     ->ArgsProduct({{kSoftware, kGl}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
