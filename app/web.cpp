@@ -4,12 +4,14 @@
 #include <SDL2/SDL.h>
 #include <emscripten.h>
 
-#include <iostream>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/ahead.h"
 #include "app/view.h"
 #include "game/game.h"
+#include "game/shell/screens.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/device.h"
 #include "platform/sdl/window.h"
@@ -26,7 +28,7 @@ namespace {
 class ConsoleLog : public mg::LogSink {
  public:
   void line(const std::string& text) override {
-    if (on_) std::cerr << text << "\n";
+    if (on_) std::fprintf(stderr, "%s\n", text.c_str());
   }
 
  private:
@@ -34,9 +36,23 @@ class ConsoleLog : public mg::LogSink {
 };
 
 // Everything the game runs on, alive for the page's lifetime (main() returns while it plays).
+// The root as it first shows, built bare from the library: nothing of the game runs in it.
+struct BareRoot {
+  explicit BareRoot(const mg::Library& library)
+      : stage(library, none, clock, services, mg::game::kDesignWidth, mg::game::kDesignHeight) {
+    stage.setRoot(stage.create("Ads", "Ads"));
+  }
+  mg::BehaviourRegistry none;
+  mg::Scheduler clock{mg::game::kFrameRate};
+  mg::Services services;
+  mg::Stage stage;
+};
+
 struct WebGame {
   ConsoleLog log;
+  mg::Library first;  // the start-up screen's classes, for the first frame
   mg::Library library;
+  bool libraryIn = false;
   mg::Scheduler clock{mg::game::kFrameRate};
   mg::sdl::SdlLifecycle lifecycle;
   mg::sdl::SdlUrls urls{log};
@@ -52,6 +68,10 @@ struct WebGame {
   std::unique_ptr<mg::sdl::GameWindow> window;
   std::unique_ptr<mg::app::RoomsAhead> rooms;
   bool watching = false;
+  std::unique_ptr<BareRoot> bare;  // the first frame's, kept: looks are remembered by element
+  int framesBeforeGame = 0;
+  bool restIn = false;  // every picture is in the file system
+  bool held = false;    // the game waits for them
 };
 
 WebGame* web = nullptr;
@@ -67,6 +87,34 @@ std::uint64_t looksPainted() {
   return c ? c->looksPainted() : 0;
 }
 
+// The page brings the pictures the start-up screen does not show while the splash plays. The
+// game runs on the splash alone until its last tick, which hands over to the title: there it
+// waits, its clock standing still, until they are in, and the page says it is still loading.
+bool waitForPictures() {
+  if (!web->restIn && mg::web::restArrived()) web->restIn = true;
+  bool wait = false;
+  if (!web->restIn) {
+    const mg::Element* ads = web->game->ads();
+    const mg::Element* splash = ads && ads->state() == 1 ? ads->child("splash") : nullptr;
+    wait = !splash || splash->state() >= mg::game::shell::Splash::kLastState - 1;
+  }
+  if (wait != web->held) mg::web::showWaiting(wait);
+  web->held = wait;
+  return wait;
+}
+
+// Pictures are read when first drawn: a broken one ends the game with one line naming it, as a
+// desktop refuses to start on it. It saves first, as on any ending.
+bool pictureBroken() {
+  const std::string& error = web->library.pictureError();
+  if (error.empty()) return false;
+  std::fprintf(stderr, "morrowgate: cannot load the game's content: %s\n", error.c_str());
+  web->lifecycle.deactivate();
+  emscripten_cancel_main_loop();
+  mg::web::showBroken(error);
+  return true;
+}
+
 void step() {
   double started = mg::web::nowMs();
   std::uint64_t drawn = web->window->framesDrawn();
@@ -79,6 +127,7 @@ void step() {
     mg::web::showEnded();
     return;
   }
+  if (pictureBroken()) return;
   if (!web->watching) {
     // After the first frame the game is in front; from now on the page's visibility moves it.
     mg::web::followPageVisibility(web->lifecycle);
@@ -94,30 +143,82 @@ void step() {
               double(web->clock.nowMs()));
 }
 
-}  // namespace
-
-int main() {
-  web = new WebGame;
-  mg::LoadResult loaded = mg::loadLibrary("/content/library", web->library);
-  if (!loaded.ok) {
-    std::cerr << "morrowgate: cannot load the game's content: " << loaded.error << "\n";
-    return 3;
+// The library files holding the start-up screen's classes, as the page's packer found them.
+bool loadFirstScreen() {
+  std::vector<std::string> names;
+  if (std::FILE* f = std::fopen("/content/first-screen.list", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      std::string name(line);
+      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+      if (!name.empty()) names.push_back(name);
+    }
+    std::fclose(f);
   }
+  return !names.empty() &&
+         mg::loadLibraryPart("/content/library", names, web->first, mg::Pictures::OnFirstUse).ok;
+}
+
+// The whole library, checked; pictures other than the start-up screen's are read when first
+// drawn (most arrive after the first frame).
+bool loadWhole() {
+  mg::LoadResult loaded =
+      mg::loadLibrary("/content/library", web->library, mg::Pictures::OnFirstUse);
+  web->libraryIn = loaded.ok;
+  if (!loaded.ok) {
+    std::fprintf(stderr, "morrowgate: cannot load the game's content: %s\n", loaded.error.c_str());
+    mg::web::showBroken(loaded.error);
+  }
+  return loaded.ok;
+}
+
+// The window, with the start-up screen as it first shows: a bare copy of the root (no
+// behaviours, so nothing runs and no time passes), so the page's first frame waits neither for
+// the game to be made nor for its sound. The game's own first frame takes the same looks.
+bool openWindow(const mg::Library& library) {
+  // The canvas fills the page (shell.html); SDL follows its size through resizes and turns.
+  mg::sdl::WindowOptions wo;
+  wo.width = 800;
+  wo.height = 480;
+  web->window = std::make_unique<mg::sdl::GameWindow>(web->clock, web->lifecycle, web->log, wo);
+  mg::web::preparePage();
+  // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
+  // asks for WebGL: batched, a frame's quads from one atlas page are one draw call.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  std::string error;
+  if (!web->window->open(error)) {
+    std::fprintf(stderr, "morrowgate: %s\n", error.c_str());
+    return false;
+  }
+  web->bare = std::make_unique<BareRoot>(library);
+  web->window->show(web->bare->stage);
+  double started = mg::web::nowMs();
+  web->window->present();
+  mg::web::recordFrame(mg::web::nowMs() - started);
+  return true;
+}
+
+// The saved game, before the first frame as ever.
+void openSaves() {
+  // The newer of the two copies (IndexedDB's folder, the quick copy) is in the folder before
+  // the save file reads it; every save then reaches both.
+  web->copies =
+      std::make_unique<mg::web::SaveCopies>(std::string(mg::web::kSaveDir) + "/morrowgate.save",
+                                            mg::web::pageStorage(), &web->log, mg::store::utcStamp);
+  web->copies->restore();
+  auto saved = [] {
+    web->copies->record();
+    mg::web::persistSaves();
+  };
+  web->saved = std::make_unique<mg::web::SaveFile>(
+      mg::web::SaveFileOptions{mg::web::kSaveDir, "morrowgate", &web->log, {}, saved});
+  // A damaged file was set aside: both copies hear that there is no save now.
+  if (!web->saved->movedAside().empty()) saved();
+}
+
+bool makeGame() {
+  if (!web->libraryIn && !loadWhole()) return false;
   try {
-    // The newer of the two copies (IndexedDB's folder, the quick copy) is in the folder before
-    // the save file reads it; every save then reaches both.
-    web->copies = std::make_unique<mg::web::SaveCopies>(
-        std::string(mg::web::kSaveDir) + "/morrowgate.save", mg::web::pageStorage(), &web->log,
-        mg::store::utcStamp);
-    web->copies->restore();
-    auto saved = [] {
-      web->copies->record();
-      mg::web::persistSaves();
-    };
-    web->saved = std::make_unique<mg::web::SaveFile>(
-        mg::web::SaveFileOptions{mg::web::kSaveDir, "morrowgate", &web->log, {}, saved});
-    // A damaged file was set aside: both copies hear that there is no save now.
-    if (!web->saved->movedAside().empty()) saved();
     // No ad network or store is reachable from the page: adverts and rating are simulated.
     mg::Settings settings;
     web->ads = std::make_unique<mg::headless::SimulatedAds>(web->clock, settings);
@@ -137,33 +238,57 @@ int main() {
     s.sound = web->sound.get();
     web->game = std::make_unique<mg::game::Game>(web->library, web->clock, s);
 
-    // The canvas fills the page (shell.html); SDL follows its size through resizes and turns.
-    mg::sdl::WindowOptions wo;
-    wo.width = 800;
-    wo.height = 480;
-    web->window = std::make_unique<mg::sdl::GameWindow>(web->game->stage(), web->clock,
-                                                        web->lifecycle, web->log, wo);
+    web->window->show(web->game->stage());
     web->window->beforeFrame = [] { web->network.poll(); };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
     // into one paints little: a slow phone would freeze for the pictures of a whole room.
     web->rooms = std::make_unique<mg::app::RoomsAhead>();
-    web->window->ahead = [] { return web->rooms->from(*web->game); };
-    mg::web::preparePage();
-    // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
-    // asks for WebGL: batched, a frame's quads from one atlas page are one draw call.
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    std::string error;
-    if (!web->window->open(error)) {
-      std::cerr << "morrowgate: " << error << "\n";
-      return 4;
-    }
+    web->window->ahead = [] {
+      return web->restIn ? web->rooms->from(*web->game) : std::vector<const mg::Stage*>{};
+    };
+    web->window->hold = waitForPictures;
     web->game->start();
   } catch (const std::exception& e) {
-    std::cerr << "morrowgate: cannot start the game: " << e.what() << "\n";
+    std::fprintf(stderr, "morrowgate: cannot start the game: %s\n", e.what());
+    mg::web::showBroken(e.what());
+    return false;
+  }
+  return true;
+}
+
+// The page shows the first frame drawn in main() in the first animation frame; the game is made
+// in the one after, so that picture is on the screen while it is.
+void startThenStep() {
+  if (!web->game) {
+    if (++web->framesBeforeGame < 2) return;
+    if (!makeGame()) {
+      emscripten_cancel_main_loop();
+      return;
+    }
+  }
+  step();
+}
+
+}  // namespace
+
+int main() {
+  web = new WebGame;
+  try {
+    openSaves();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "morrowgate: cannot start the game: %s\n", e.what());
     return 3;
   }
+  // The first frame needs the start-up screen's classes alone: the whole library is read and
+  // checked after it, before the game is made. Without their list it is read now.
+  const mg::Library* first = &web->first;
+  if (!loadFirstScreen()) {
+    if (!loadWhole()) return 3;
+    first = &web->library;
+  }
+  if (!openWindow(*first)) return 4;
   // Once per animation frame; main() returns and the page keeps the game running.
-  emscripten_set_main_loop(step, 0, false);
+  emscripten_set_main_loop(startThenStep, 0, false);
   return 0;
 }

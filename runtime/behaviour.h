@@ -29,6 +29,11 @@ class Behaviour {
   virtual void onEnter(int state) { (void)state; }
   // The element left the tree.
   virtual void onRemoved() {}
+  // This behaviour as the type `kind` names, or nullptr (MG_BEHAVIOUR_KIND writes the override).
+  virtual void* castTo(const BehaviourKind* kind) {
+    (void)kind;
+    return nullptr;
+  }
 
   // Fields and operations reachable by name from the console.
   Fields fields;
@@ -40,6 +45,16 @@ class Behaviour {
   friend class Stage;
   Element* self_ = nullptr;
 };
+
+// Lets Element::as<Type>() find a behaviour of this type, or of a type derived from it that
+// names itself too; Base is the behaviour type it derives from. Leaves the class public.
+#define MG_BEHAVIOUR_KIND(Type, Base)                                               \
+ public:                                                                            \
+  using BehaviourKindOf = Type;                                                     \
+  static inline const ::mg::BehaviourKind kBehaviourKind{#Type};                    \
+  void* castTo(const ::mg::BehaviourKind* kind) override {                          \
+    return kind == &kBehaviourKind ? static_cast<void*>(this) : Base::castTo(kind); \
+  }
 
 // Entry scripts kept as a table by state, for behaviours that are mostly scripts.
 class ScriptedBehaviour : public Behaviour {

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+
+#include "runtime/text_io.h"
 
 namespace mg {
 
@@ -31,9 +32,51 @@ std::optional<int> ClassDef::stateOf(const std::string& label) const {
   return it->second;
 }
 
+namespace {
+
+// Reads and checks one picture; the problem, naming the file, when it is not usable.
+std::string readPicture(const std::string& path, std::shared_ptr<const SvgDocument>& out) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
+    return "picture " + path + " is not a regular file (a folder, a fifo, ...)";
+  std::optional<std::string> text = readWholeFile(path);
+  if (!text) return "cannot read picture " + path;
+  std::string why;
+  std::optional<SvgDocument> parsed = SvgDocument::parse(*text, why);
+  if (!parsed) return "picture " + path + " is not a usable SVG: " + why;
+  out = std::make_shared<const SvgDocument>(std::move(*parsed));
+  return {};
+}
+
+std::string missingGroup(const std::string& file, const std::string& group) {
+  return "picture " + file + " has no group '" + group + "' under its root";
+}
+
+}  // namespace
+
 const SvgDocument* Library::svg(const std::string& file) const {
-  auto it = svgs.find(file);
-  return it == svgs.end() ? nullptr : it->second.get();
+  auto it = pictures_.find(file);
+  if (it == pictures_.end()) return nullptr;
+  Picture& p = it->second;
+  if (!p.read) {
+    // Read once, on the first look at it; a broken one stays broken for the session.
+    p.read = true;
+    std::string problem = readPicture(p.path, p.doc);
+    for (const auto& [who, group] : p.uses) {
+      if (!problem.empty()) {
+        problem = who + ": " + problem;
+        break;
+      }
+      if (!group.empty() && !p.doc->hasGroup(group))
+        problem = who + ": " + missingGroup(file, group);
+    }
+    if (!problem.empty()) {
+      p.doc.reset();
+      if (pictureError_.empty()) pictureError_ = problem;
+    }
+  }
+  return p.doc.get();
 }
 
 const ClassDef* Library::find(const std::string& name) const {
@@ -57,6 +100,8 @@ struct ContentError {
 };
 
 struct LibraryLoader {
+  static void picturesWhen(Library& lib, Pictures when) { lib.when_ = when; }
+
   std::string file;
   Library* lib = nullptr;  // the library being filled, for the pictures it has read
   std::string where;       // "class 'X'" or "class 'X': child 'Y'"
@@ -83,10 +128,8 @@ struct LibraryLoader {
   // anything past kMostUnits is a typo or worse, and would overflow the renderer's sums.
   double sane(double v, const char* key) const {
     if (!std::isfinite(v) || std::fabs(v) > kMostUnits) {
-      std::ostringstream says;
-      says << "'" << key << "' is " << v << ", beyond the " << kMostUnits
-           << " units any number may reach";
-      fail(says.str());
+      fail(std::string("'") + key + "' is " + shortNumber(v) + ", beyond the " +
+           shortNumber(kMostUnits) + " units any number may reach");
     }
     return v;
   }
@@ -198,7 +241,8 @@ struct LibraryLoader {
     return out;
   }
 
-  // A picture from an SVG file under the content root, read and checked once per library.
+  // A picture from an SVG file under the content root, read and checked once per library (or
+  // when first drawn, if the library says so and the art gives its area).
   Art svgArt(const json& a) const {
     allowOnly(a, {"shape", "states", "file", "group", "x", "y", "w", "h", "source"});
     Art out;
@@ -207,8 +251,8 @@ struct LibraryLoader {
     out.file = text(a, "file");
     out.group = text(a, "group");
     if (out.file.empty()) fail("an svg needs a 'file'");
-    const SvgDocument* doc = lib->svg(out.file);
-    if (!doc) {
+    Library::Picture& picture = lib->pictures_[out.file];
+    if (picture.path.empty()) {
       namespace fs = std::filesystem;
       fs::path path = out.file;
       // A library read from a folder takes its pictures from that content, never from
@@ -224,23 +268,26 @@ struct LibraryLoader {
         if (!dir.has_filename()) dir = dir.parent_path();  // "content/library/"
         path = dir.parent_path() / path;
       }
-      std::error_code ec;
-      if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
-        fail("picture " + path.string() + " is not a regular file (a folder, a fifo, ...)");
-      std::ifstream in(path, std::ios::binary);
-      if (!in) fail("cannot read picture " + path.string());
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      std::string why;
-      std::optional<SvgDocument> parsed = SvgDocument::parse(buffer.str(), why);
-      if (!parsed) fail("picture " + path.string() + " is not a usable SVG: " + why);
-      auto shared = std::make_shared<const SvgDocument>(std::move(*parsed));
-      doc = shared.get();
-      lib->svgs[out.file] = std::move(shared);
+      picture.path = path.string();
     }
-    if (!out.group.empty() && !doc->hasGroup(out.group))
-      fail("picture " + out.file + " has no group '" + out.group + "' under its root");
-    const Rect& box = doc->viewBox();
+    const bool area = a.contains("x") && a.contains("y") && a.contains("w") && a.contains("h");
+    if (lib->when_ == Pictures::OnFirstUse && area && !picture.read) {
+      picture.uses.emplace_back(file + ": " + where, out.group);
+    } else {
+      if (!picture.read) {
+        picture.read = true;
+        std::string problem = readPicture(picture.path, picture.doc);
+        if (!problem.empty()) fail(problem);
+        // Art read before that waited for its first use is checked now.
+        for (const auto& [who, group] : picture.uses)
+          if (!group.empty() && !picture.doc->hasGroup(group))
+            throw ContentError{who + ": " + missingGroup(out.file, group)};
+      }
+      if (!picture.doc) fail("picture " + picture.path + " cannot be read");
+      if (!out.group.empty() && !picture.doc->hasGroup(out.group))
+        fail(missingGroup(out.file, out.group));
+    }
+    const Rect box = picture.doc ? picture.doc->viewBox() : Rect{};
     out.x = number(a, "x", box.x);
     out.y = number(a, "y", box.y);
     out.w = number(a, "w", box.w);
@@ -399,18 +446,24 @@ struct LibraryLoader {
   }
 };
 
-LoadResult loadLibraryText(const std::string& text, const std::string& file, Library& out) {
-  Library staged = out;
+// Parses `text` into `lib` in place; on failure `lib` is left half-filled, for the caller to drop.
+static LoadResult parseInto(const std::string& text, const std::string& file, Library& lib) {
   try {
     LibraryLoader loader{file, nullptr, {}};
-    loader.parse(text, staged);
+    loader.parse(text, lib);
   } catch (const ContentError& e) {
     return {false, e.message};
   } catch (const std::exception& e) {
     return {false, file + ": " + e.what()};
   }
-  out = std::move(staged);
   return {true, {}};
+}
+
+LoadResult loadLibraryText(const std::string& text, const std::string& file, Library& out) {
+  Library staged = out;
+  LoadResult r = parseInto(text, file, staged);
+  if (r.ok) out = std::move(staged);
+  return r;
 }
 
 // A class that contains itself would build forever, and one nested too deep would build past
@@ -462,7 +515,21 @@ LoadResult validateLibrary(const Library& lib) {
   return checkNesting(lib);
 }
 
-LoadResult loadLibrary(const std::string& dir, Library& out) {
+// One library filled file after file, in `staged`; the first problem ends it.
+static LoadResult loadFiles(const std::string& dir, const std::vector<std::filesystem::path>& files,
+                            Pictures pictures, Library& staged) {
+  staged.contentDir = dir;
+  LibraryLoader::picturesWhen(staged, pictures);
+  for (const auto& path : files) {
+    std::optional<std::string> text = readWholeFile(path.string());
+    if (!text) return {false, path.string() + ": cannot be read"};
+    LoadResult r = parseInto(*text, path.string(), staged);
+    if (!r.ok) return r;
+  }
+  return {true, {}};
+}
+
+LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return {false, dir + ": not a folder of content files"};
@@ -476,18 +543,31 @@ LoadResult loadLibrary(const std::string& dir, Library& out) {
   }
   if (ec) return {false, dir + ": " + ec.message()};
   std::sort(files.begin(), files.end());
+  // Handed out only when all of it has passed.
   Library staged;
-  staged.contentDir = dir;
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!in.good() && !in.eof()) return {false, path.string() + ": cannot be read"};
-    LoadResult r = loadLibraryText(buffer.str(), path.string(), staged);
-    if (!r.ok) return r;
-  }
+  LoadResult r = loadFiles(dir, files, pictures, staged);
+  if (!r.ok) return r;
   LoadResult v = validateLibrary(staged);
   if (!v.ok) return v;
+  out = std::move(staged);
+  return {true, {}};
+}
+
+LoadResult loadLibraryPart(const std::string& dir, const std::vector<std::string>& names,
+                           Library& out, Pictures pictures) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const std::string& name : names) {
+    fs::path path = fs::path(dir) / name;
+    std::error_code ec;
+    if (fs::path(name).has_parent_path() || path.extension() != ".json" ||
+        !fs::is_regular_file(path, ec))
+      return {false, path.string() + ": not a content file of " + dir};
+    files.push_back(path);
+  }
+  Library staged;
+  LoadResult r = loadFiles(dir, files, pictures, staged);
+  if (!r.ok) return r;
   out = std::move(staged);
   return {true, {}};
 }

@@ -95,21 +95,44 @@ struct ClassDef {
   std::optional<int> stateOf(const std::string& label) const;
 };
 
+struct LoadResult {
+  bool ok = false;
+  std::string error;  // "file: class 'X': problem"
+};
+
+// When the pictures the art names are read and checked: as the library loads (a broken one
+// refuses the whole library), or when each is first asked for (a page that shows its first
+// screen before the rest of its pictures have arrived).
+enum class Pictures { AtLoad, OnFirstUse };
+
 class Library {
  public:
   const ClassDef* find(const std::string& name) const;
   const std::map<std::string, ClassDef>& classes() const { return classes_; }
   std::string contentDir;  // pictures are found relative to it
-  // The SVG files the art names, read and checked at load, by their name in the art.
-  std::map<std::string, std::shared_ptr<const SvgDocument>> svgs;
+  // The SVG file the art names (as the art names it). Read at load, or on this first call;
+  // null when it is missing or broken, and then pictureError() says which file and why.
   const SvgDocument* svg(const std::string& file) const;
+  // The first picture found broken after the library loaded ("a.json: class 'X': picture
+  // ..."), empty while none is.
+  const std::string& pictureError() const { return pictureError_; }
 
   // Adds classes built in code (tests); fails on a duplicate name.
   bool add(ClassDef def, std::string& error);
 
  private:
   friend struct LibraryLoader;
+  struct Picture {
+    std::string path;  // where it is read from
+    // Who names it ("a.json: class 'X'") and which group, checked when it is read.
+    std::vector<std::pair<std::string, std::string>> uses;
+    std::shared_ptr<const SvgDocument> doc;
+    bool read = false;
+  };
   std::map<std::string, ClassDef> classes_;
+  Pictures when_ = Pictures::AtLoad;
+  mutable std::map<std::string, Picture> pictures_;
+  mutable std::string pictureError_;
 };
 
 // Limits a sound library keeps well within: numbers of places, sizes, turns and scales (the
@@ -117,16 +140,19 @@ class Library {
 constexpr double kMostUnits = 100000;
 constexpr int kMostNesting = 32;
 
-struct LoadResult {
-  bool ok = false;
-  std::string error;  // "file: class 'X': problem"
-};
-
 // Reads every *.json file in `dir` (sorted by name; anything else of that name, a folder or a
 // fifo, is refused), then checks the whole library: unknown child classes, labels and ranges
 // outside the states, duplicate classes and child names, bad colours, numbers past kMostUnits,
-// classes that contain themselves or nest deeper than kMostNesting.
-LoadResult loadLibrary(const std::string& dir, Library& out);
+// classes that contain themselves or nest deeper than kMostNesting. The pictures are read and
+// checked as `pictures` says; a picture must be named from the content root either way, and one
+// whose area the art leaves to its viewBox is read at load.
+LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures = Pictures::AtLoad);
+
+// Reads only the files `names` of `dir`, each checked as loadLibrary checks it, but not what
+// refers from one class to another across the library: enough to build one screen from the
+// classes they hold (a page's first frame), never to play.
+LoadResult loadLibraryPart(const std::string& dir, const std::vector<std::string>& names,
+                           Library& out, Pictures pictures = Pictures::AtLoad);
 
 // Parses one JSON text into `out` (for tests and tools); `file` names it in messages.
 LoadResult loadLibraryText(const std::string& text, const std::string& file, Library& out);

@@ -29,6 +29,10 @@ bool Element::onStage() const {
   return e == stage_->root();
 }
 
+void* Element::behaviourAs(const BehaviourKind* kind) const {
+  return behaviour_ ? behaviour_->castTo(kind) : nullptr;
+}
+
 Element* Element::child(std::string_view childName) const {
   for (const auto& c : children_)
     if (c->name == childName) return c.get();

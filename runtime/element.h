@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/content.h"
@@ -20,6 +21,12 @@ namespace mg {
 class Stage;
 class Behaviour;
 class Element;
+
+// What Element::as<T>() looks for: a behaviour type names itself with MG_BEHAVIOUR_KIND
+// (runtime/behaviour.h). The browser build has no RTTI, so no dynamic_cast.
+struct BehaviourKind {
+  const char* name;
+};
 
 enum class PointerKind { Press, Release, Tap };
 
@@ -87,10 +94,14 @@ class Element : public std::enable_shared_from_this<Element> {
   void advance();
 
   Behaviour* behaviour() const { return behaviour_.get(); }
+  // The behaviour if it is a T (or derived from T), else nullptr.
   template <class T>
   T* as() const {
-    return dynamic_cast<T*>(behaviour_.get());
+    static_assert(std::is_same_v<typename T::BehaviourKindOf, T>,
+                  "a type found with as<T>() names itself with MG_BEHAVIOUR_KIND");
+    return static_cast<T*>(behaviourAs(&T::kBehaviourKind));
   }
+  void* behaviourAs(const BehaviourKind* kind) const;
 
   // Pointer handlers by key: registering a key again for the same kind changes nothing.
   void on(PointerKind kind, const std::string& key, PointerHandler fn);

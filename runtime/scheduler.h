@@ -40,6 +40,8 @@ class Scheduler {
   void advanceMs(double ms) { advanceUs(static_cast<std::int64_t>(ms * 1000.0 + 0.5)); }
   void advanceUs(std::int64_t us);
 
+  // When the next display tick is due.
+  std::int64_t nextTickUs() const { return tickTimeUs(ticks_ + 1); }
   // When the next timer is due (not counting display ticks); -1 when none is.
   std::int64_t nextTimerUs() const;
   std::size_t timerCount() const { return index_.size(); }

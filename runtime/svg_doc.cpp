@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <vector>
+
+#include "runtime/text_io.h"
 
 namespace mg {
 
@@ -121,11 +122,16 @@ class Scanner {
 std::optional<Rect> viewBoxOf(const std::string& v) {
   std::string spaced = v;
   std::replace(spaced.begin(), spaced.end(), ',', ' ');
-  std::istringstream in(spaced);
-  Rect r;
-  if (!(in >> r.x >> r.y >> r.w >> r.h) || r.w <= 0 || r.h <= 0) return std::nullopt;
-  std::string rest;
-  if (in >> rest) return std::nullopt;
+  std::vector<std::string> words = splitWords(spaced);
+  if (words.size() != 4) return std::nullopt;
+  double box[4];
+  for (int i = 0; i < 4; ++i) {
+    std::optional<double> n = wordToNumber(words[i]);
+    if (!n) return std::nullopt;
+    box[i] = *n;
+  }
+  Rect r{box[0], box[1], box[2], box[3]};
+  if (r.w <= 0 || r.h <= 0) return std::nullopt;
   return r;
 }
 

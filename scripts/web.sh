@@ -96,13 +96,19 @@ build_stack() {
 
   # Small over fast (the page's download is its slowest part), but fast where pictures and
   # letters are drawn (SDL2_image's SVG rasteriser, FreeType). What the game never calls is not
-  # built: no joystick, haptics, sensors or power in SDL, FreeType's TrueType driver alone, SVG
-  # and PNG pictures only, WAV sounds only.
+  # built: no joystick, haptics, sensors or power in SDL, nor its iconv tables (libc's carried
+  # 140 KB of Asian code pages; SDL's own converter knows the UTF forms, all SDL_ttf asks for),
+  # its dummy, disk and offscreen drivers, or its software renderer, blitters and YUV (the page
+  # composes through WebGL, and the game converts its pictures itself); FreeType's TrueType
+  # driver alone, without what DejaVu Sans never needs (variations, colour, bitmaps, Mac and
+  # compressed fonts); SVG pictures only; WAV sounds only.
   local small=(-DCMAKE_BUILD_TYPE=MinSizeRel)
   local fast=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
   cmake_lib SDL2 "$(source_dir libsdl2)" "${small[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
-    -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
+    -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_SYSTEM_ICONV=OFF \
+    -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
+    -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1
   # FreeType's own build has no switch for its modules: a copy of its source with our list.
   local ft=$cache/stack/freetype-src
   cp -a "$(source_dir freetype)" "$ft"
@@ -111,22 +117,39 @@ FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 MODULES
+  local off=(FT_CONFIG_OPTION_ENVIRONMENT_PROPERTIES FT_CONFIG_OPTION_SUBPIXEL_RENDERING
+    FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_POSTSCRIPT_NAMES
+    FT_CONFIG_OPTION_ADOBE_GLYPH_LIST FT_CONFIG_OPTION_MAC_FONTS
+    FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_INCREMENTAL FT_CONFIG_OPTION_SVG
+    TT_CONFIG_OPTION_EMBEDDED_BITMAPS TT_CONFIG_OPTION_COLOR_LAYERS
+    TT_CONFIG_OPTION_POSTSCRIPT_NAMES TT_CONFIG_OPTION_SFNT_NAMES TT_CONFIG_CMAP_FORMAT_0
+    TT_CONFIG_CMAP_FORMAT_2 TT_CONFIG_CMAP_FORMAT_6 TT_CONFIG_CMAP_FORMAT_8
+    TT_CONFIG_CMAP_FORMAT_10 TT_CONFIG_CMAP_FORMAT_13 TT_CONFIG_CMAP_FORMAT_14
+    TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF)
+  local o
+  for o in "${off[@]}"; do
+    grep -q "^#define $o\$" "$ft/include/freetype/config/ftoption.h" ||
+      { echo "web.sh: FreeType has no option $o" >&2; exit 1; }
+    sed -i "s|^#define $o\$|/* #undef $o */|" "$ft/include/freetype/config/ftoption.h"
+  done
   cmake_lib freetype "$ft" "${fast[@]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   cmake_lib SDL2_ttf "$(source_dir libsdl2-ttf)" "${small[@]}" -DSDL2TTF_SAMPLES=OFF \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-  # Pictures through the built-in stb decoder; PNG screenshots through the built-in writer.
+  # The page's pictures are all SVG: no PNG decoder or writer (no screenshots in the page).
   cmake_lib SDL2_image "$(source_dir libsdl2-image)" "${fast[@]}" -DSDL2IMAGE_SAMPLES=OFF \
-    -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=OFF \
+    -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF \
     -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF \
     -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-  # The game plays WAV it makes at start-up, nothing else.
+  # The game plays WAV it makes at start-up, nothing else: sound clips (SDL reads their RIFF
+  # itself), no music, not even streamed WAV.
   cmake_lib SDL2_mixer "$(source_dir libsdl2-mixer)" "${small[@]}" -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=OFF
   # nlohmann/json is header-only: the wasm build reads Debian's copy from the sysroot.
   ln -sfn /usr/include/nlohmann "$sysroot/include/nlohmann"
   echo "$recipe" >"$sysroot/.complete"
@@ -146,6 +169,11 @@ flock -u 9
 
 # --- the game --------------------------------------------------------------------------------
 started=$SECONDS
+# The page's SDL_image reads SVG alone: a picture in any other format would be missing there.
+if grep -rhoE '"image" *: *"[^"]*"' content/library | grep -vE '\.svg"$'; then
+  echo "web.sh: the page draws SVG pictures only; the content names others (above)" >&2
+  exit 1
+fi
 # The page carries DejaVu Sans cut down to the letters the game draws (platform/web/letters.py)
 # and to what SDL_ttf reads (no layout tables: it shapes no text; the old kern table it does
 # read, so words are spaced as on the desktop): the fonts were most of the page's data.
@@ -162,14 +190,14 @@ for f in DejaVuSans DejaVuSans-Bold; do
   fi
 done
 emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_WEB_FONT_DIR="$fonts" -DMORROWGATE_TESTS=OFF >/dev/null
+  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_TESTS=OFF >/dev/null
 cmake --build "$web/game" --target morrowgate -j "$jobs"
 echo "-- game built in $((SECONDS - started)) s" \
-  "(wasm $(stat -c %s "$web/game/platform/web/morrowgate.wasm") bytes," \
-  "data $(stat -c %s "$web/game/platform/web/morrowgate.data") bytes)"
-# The page as it is served: hashed names, compressed copies, the offline worker.
+  "(wasm $(stat -c %s "$web/game/platform/web/morrowgate.wasm") bytes)"
+# The page as it is served: hashed names, the content in two packages (what the first frame
+# needs, the rest), compressed copies, the offline worker.
 node "$root/platform/web/pack.mjs" "$web/game/platform/web" "$root/platform/web" \
-  "$root/content/icons" "$web/site"
+  "$root/content/icons" "$web/site" "$root/content" "$fonts"
 
 if ((serve)); then
   exec node "$root/platform/web/serve.mjs" "$web/site" "$port"

@@ -28,7 +28,8 @@ std::vector<SlideEntry> parseSlideList(const std::string& xml);
 std::optional<double> leadingNumber(const std::string& s);
 
 class SnowEffect : public Behaviour {
- public:
+  MG_BEHAVIOUR_KIND(SnowEffect, Behaviour)
+
   static constexpr int kLayers = 32;
   static constexpr int kNearLayers = 8;  // moved every tick; the rest every second tick
   static constexpr int kWindGravityTicks = 72;

@@ -1,11 +1,11 @@
 #include "game/plan/plan.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+
+#include "runtime/text_io.h"
 
 namespace mg::plan {
 
@@ -329,10 +329,10 @@ Item readItem(const json& j, const std::string& file, int n) {
 }
 
 json readJson(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) throw PlanError(path.filename().string() + ": cannot be read");
+  std::optional<std::string> text = readWholeFile(path);
+  if (!text) throw PlanError(path.filename().string() + ": cannot be read");
   try {
-    return json::parse(in);
+    return json::parse(*text);
   } catch (const json::parse_error& e) {
     throw PlanError(path.filename().string() + ": not valid JSON (" + e.what() + ")");
   } catch (const std::exception& e) {
@@ -361,10 +361,9 @@ std::string Place::text() const {
 }
 
 std::optional<Place> Place::parse(const std::string& text) {
-  std::istringstream in(text);
-  std::string first, second, rest;
-  in >> first >> second >> rest;
-  if (first.empty() || !rest.empty()) return std::nullopt;
+  std::vector<std::string> words = splitWords(text);
+  if (words.empty() || words.size() > 2) return std::nullopt;
+  const std::string first = words[0], second = words.size() > 1 ? words[1] : std::string();
   Place p;
   auto wholeNumber = [](const std::string& s) {
     return !s.empty() && s.size() < 4 && std::all_of(s.begin(), s.end(), ::isdigit);

@@ -2,7 +2,6 @@
 // Angles are not kept: the dials go back to their start angles on every showing.
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "game/puzzles/kit.h"
@@ -10,6 +9,7 @@
 #include "game/shell/ads.h"
 #include "game/state/myvar.h"
 #include "runtime/stage.h"
+#include "runtime/text_io.h"
 
 namespace mg::game::puzzles {
 
@@ -87,15 +87,15 @@ class DialLock : public Behaviour {
   void endFun() {
     self().mouseEnabled = true;
     self().mouseChildren = true;
-    std::ostringstream line;
+    std::string line;
     bool upright = !dials_.names.empty();
     for (std::size_t i = 0; i < dials_.names.size(); ++i) {
       Element* d = self().child(dials_.names[i]);
       const double a = d ? d->rotation() : 0;
-      line << (i ? " " : "") << dials_.names[i] << "=" << a;
+      line += (i ? " " : "") + dials_.names[i] + "=" + shortNumber(a);
       if (dials_.turns[i] && (!d || a != 0)) upright = false;
     }
-    stage().log(line.str());
+    stage().log(line);
     if (!upright || self().state() != 3) return;
     shell::Ads::of(*this).DisabledFunc();
     for (const std::string& n : dials_.names) disarm(self().child(n), PointerKind::Tap, "mcclick");

@@ -258,7 +258,8 @@ class PieceTwoView : public Behaviour {
 
 // One class for both bottles: its holder says which liquid it pours before playing it.
 class PourAnimation : public Behaviour {
- public:
+  MG_BEHAVIOUR_KIND(PourAnimation, Behaviour)
+
   void pour(const std::string& liquid) {
     liquid_ = liquid;
     shell::Ads::of(*this).playSound("pour");

@@ -36,7 +36,8 @@ std::string hitFlag(int k) {
 }
 
 class TokenTarget : public Behaviour {
- public:
+  MG_BEHAVIOUR_KIND(TokenTarget, Behaviour)
+
   void onCreate() override {
     fields.op("callfun", [this](const ValueList&) { callfun(); });
     fields.op("clickfunsz1", [this](const ValueList&) { clickfunsz1(); });

@@ -16,7 +16,8 @@ namespace mg::game::scenes {
 class CloseUpHolder;
 
 class HotspotSet : public Behaviour {
- public:
+  MG_BEHAVIOUR_KIND(HotspotSet, Behaviour)
+
   HotspotSet(std::shared_ptr<const plan::Plan> house, const plan::HotspotSet& def);
 
   void onCreate() override;
@@ -57,7 +58,8 @@ class HotspotSet : public Behaviour {
 
 // Holds a set as its child `dor` beside its own `Down_btn`, the Down button of that level.
 class CloseUpHolder : public Behaviour {
- public:
+  MG_BEHAVIOUR_KIND(CloseUpHolder, Behaviour)
+
   explicit CloseUpHolder(std::shared_ptr<const plan::Plan> house);
 
   void onCreate() override;

@@ -41,7 +41,8 @@ const RoomView* roomView(int state);
 inline constexpr double kBreakEverySeconds = 480;
 
 class Ads : public Behaviour {
- public:
+  MG_BEHAVIOUR_KIND(Ads, Behaviour)
+
   Ads();
   ~Ads() override;
 

@@ -18,7 +18,8 @@ class RemarkSpot : public Behaviour {
 
 // `remarkTxt`: the line on show, hidden again after `kShowMs`.
 class RemarkCaption : public Behaviour {
- public:
+  MG_BEHAVIOUR_KIND(RemarkCaption, Behaviour)
+
   static constexpr double kShowMs = 2000;
   void onEnter(int state) override;
   void show(const std::string& line);

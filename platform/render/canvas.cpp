@@ -500,23 +500,35 @@ bool Canvas::savePng(const std::string& file, std::string& error) const {
 
 Canvas Canvas::fromSurface(SDL_Surface* s) {
   if (!s) return Canvas(1, 1);
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  // Pictures come from the SVG rasteriser as ABGR and text from SDL_ttf as ARGB: those two are
+  // read as they are (one pass, and the page's SDL carries no blitters for a conversion);
+  // anything else goes through SDL's converter first.
+  int redShift = 16, blueShift = 0;
+  SDL_Surface* conv = nullptr;
+  const SDL_Surface* in = s;
+  if (s->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(s)) {
+    redShift = 0;
+    blueShift = 16;
+  } else if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s)) {
+    conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    in = conv;
+  }
   Canvas out(s->w, s->h);
-  if (!conv || !out.surface_) {
+  if (!in || !out.surface_) {
     if (conv) SDL_FreeSurface(conv);
     return out;
   }
   for (int y = 0; y < out.height_; ++y) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(conv->pixels) + static_cast<ptrdiff_t>(y) * conv->pitch);
+        static_cast<const std::uint8_t*>(in->pixels) + static_cast<ptrdiff_t>(y) * in->pitch);
     std::uint32_t* d = out.row(y);
     for (int x = 0; x < out.width_; ++x) {
       std::uint32_t p = src[x], a = p >> 24;
-      d[x] = pack(a, div255(((p >> 16) & 255) * a), div255(((p >> 8) & 255) * a),
-                  div255((p & 255) * a));
+      d[x] = pack(a, div255(((p >> redShift) & 255) * a), div255(((p >> 8) & 255) * a),
+                  div255(((p >> blueShift) & 255) * a));
     }
   }
-  SDL_FreeSurface(conv);
+  if (conv) SDL_FreeSurface(conv);
   return out;
 }
 

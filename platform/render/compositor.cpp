@@ -12,7 +12,7 @@ namespace mg::render {
 namespace {
 
 constexpr std::uint64_t kKeepFrames = 300;                // a look unused for five seconds goes
-constexpr std::uint64_t kKeepGlyphFrames = 60 * 60 * 10;  // a glyph, when ten minutes
+constexpr std::uint64_t kKeepGlyphFrames = 60 * 60 * 10;  // a glyph goes after ten minutes
 constexpr int kMaxSide = 4096;   // larger looks are painted only where they show
 constexpr int kPageSide = 2048;  // an atlas page
 constexpr int kAtlasSide = 256;  // looks up to this size go on pages

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
+
+#include "runtime/text_io.h"
 
 #ifndef MORROWGATE_FONT_DIR
 #define MORROWGATE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -26,25 +27,6 @@ Transform translate(double x, double y) {
 }
 Transform scaling(double sx, double sy) {
   return {sx, 0, 0, sy, 0, 0};
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
 }
 
 }  // namespace
@@ -268,7 +250,7 @@ std::vector<Renderer::TextLine> Renderer::layout(const Art& a, const std::string
     }
     // Wrap at spaces to the box width; a word longer than the box stands on its own.
     std::string line;
-    for (const std::string& w : words(para)) {
+    for (const std::string& w : splitWords(para)) {
       std::string tryLine = line.empty() ? w : line + " " + w;
       if (!line.empty() && widthOf(tryLine) > a.w) {
         lines.push_back(line);
@@ -323,7 +305,8 @@ bool glyphsStayApart(const std::string& text) {
 }  // namespace
 
 // How far the pen moves from one glyph to the next in a line: a two-glyph line is as wide as
-// that step plus the second glyph's own width (the font's kerning and rounding included).
+// that step plus the second glyph's own width (the font's kerning and rounding included). To
+// nothing, it is the glyph's own width.
 int Renderer::glyphStep(const std::string& from, const std::string& to, int px, bool bold) {
   auto key = std::make_tuple(from, to, px, bold);
   auto it = steps_.find(key);
@@ -332,7 +315,7 @@ int Renderer::glyphStep(const std::string& from, const std::string& to, int px, 
   int pair = 0, second = 0, h = 0;
   if (f) {
     TTF_SizeUTF8(f, (from + to).c_str(), &pair, &h);
-    TTF_SizeUTF8(f, to.c_str(), &second, &h);
+    if (!to.empty()) TTF_SizeUTF8(f, to.c_str(), &second, &h);
   }
   return steps_[key] = pair - second;
 }
@@ -354,24 +337,35 @@ bool Renderer::glyphRun(const Element& e, const Transform& t, std::vector<GlyphS
   if (px < 1) return false;
   TTF_Font* f = font(px, a.bold);
   if (!f) return false;
-  double pxScale = px / a.size;
-  std::vector<TextLine> lines = layout(a, e.text, f, pxScale);
-  if (lines.size() != 1) return false;
-  const TextLine& line = lines.front();
-  double top = line.y + (a.size * kLineHeight - TTF_FontHeight(f) / pxScale) / 2;
-  Transform m = t * translate(line.x, top) * scaling(1 / pxScale, 1 / pxScale);
+  const double pxScale = px / a.size;
+  // The line laid out as layout() would, its width from the glyphs' steps (known after the
+  // first time), so a new text asks the font nothing.
+  std::vector<std::pair<std::string, int>> pen;
+  int x = 0;
+  for (char ch : e.text) {
+    std::string glyph(1, ch);
+    if (!pen.empty()) x += glyphStep(pen.back().first, glyph, px, a.bold);
+    pen.emplace_back(std::move(glyph), x);
+  }
+  const double w = (x + glyphStep(pen.back().first, "", px, a.bold)) / pxScale;
+  double left = a.x;
+  if (a.w > 0) {
+    if (w > a.w) return false;  // it would wrap
+    if (a.align == TextAlign::Center) left += (a.w - w) / 2;
+    if (a.align == TextAlign::Right) left += a.w - w;
+  } else {
+    if (a.align == TextAlign::Center) left -= w / 2;
+    if (a.align == TextAlign::Right) left -= w;
+  }
+  double top = a.y + (a.size * kLineHeight - TTF_FontHeight(f) / pxScale) / 2;
+  Transform m = t * translate(left, top) * scaling(1 / pxScale, 1 / pxScale);
   // Only text drawn at its own size lands on whole pixels; resampled text is drawn whole.
   if (std::fabs(m.a - 1) >= 0.02 || std::fabs(m.d - 1) >= 0.02) return false;
   if (!texts) return true;
-  Color colour = a.fill ? *a.fill : Color{0, 0, 0, 255};
-  int x = static_cast<int>(std::round(m.tx)), y = static_cast<int>(std::round(m.ty));
-  std::string last;
-  for (char ch : line.text) {
-    std::string glyph(1, ch);
-    if (!last.empty()) x += glyphStep(last, glyph, px, a.bold);
-    last = glyph;
-    if (ch != ' ') out.push_back({glyph, px, a.bold, colour, x, y});
-  }
+  const Color colour = a.fill ? *a.fill : Color{0, 0, 0, 255};
+  const int x0 = static_cast<int>(std::round(m.tx)), y = static_cast<int>(std::round(m.ty));
+  for (auto& [glyph, at] : pen)
+    if (glyph != " ") out.push_back({glyph, px, a.bold, colour, x0 + at, y});
   return true;
 }
 

@@ -4,8 +4,38 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace mg::render {
+
+namespace {
+
+// The rasteriser hands back straight RGBA bytes; a canvas keeps premultiplied ARGB. One pass
+// here rather than a conversion of the whole surface and then another over it: a screen-sized
+// picture is a good part of the first frame on a phone.
+Canvas premultiplied(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_ABGR8888 || SDL_MUSTLOCK(s))
+    return Canvas::fromSurface(s);
+  Canvas out(s->w, s->h);
+  if (!out.valid()) return out;
+  auto div255 = [](std::uint32_t v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+  };
+  for (int y = 0; y < s->h; ++y) {
+    const auto* src = static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch;
+    std::uint32_t* d = out.row(y);
+    for (int x = 0; x < s->w; ++x, src += 4) {
+      std::uint32_t a = src[3];
+      d[x] =
+          (a << 24) | (div255(src[0] * a) << 16) | (div255(src[1] * a) << 8) | div255(src[2] * a);
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 int SvgPictures::bucket(int px) {
   px = std::clamp(px, 1, 8192);
@@ -28,7 +58,7 @@ const Canvas* SvgPictures::get(const SvgDocument& doc, const std::string& group,
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (s) {
-      entry.picture = Canvas::fromSurface(s);
+      entry.picture = premultiplied(s);
       SDL_FreeSurface(s);
     } else {
       error = IMG_GetError();

@@ -278,7 +278,15 @@ bool GameWindow::frame() {
   lastCounter_ = now;
   bool moving = stage_->busy();
   std::int64_t due = clock_.nextTimerUs();
-  clock_.advanceUs(std::clamp<std::int64_t>(elapsedUs, 0, kLongestStepUs));
+  const std::int64_t stepUs = std::clamp<std::int64_t>(elapsedUs, 0, kLongestStepUs);
+  if (!hold) {
+    clock_.advanceUs(stepUs);
+  } else {
+    // One tick at a time, so the game stops on the very tick it must wait at.
+    const std::int64_t until = clock_.nowUs() + stepUs;
+    while (clock_.nowUs() < until && !hold())
+      clock_.advanceUs(std::min(until, clock_.nextTickUs()) - clock_.nowUs());
+  }
   bool timersRan = due >= 0 && due <= clock_.nowUs();
   if (dirty_ || moving || timersRan || stage_->busy() || presenting())
     draw();

@@ -60,6 +60,9 @@ class GameWindow {
   void show(Stage& stage);
   // Composes with `compositor`, made without a target (its looks painted ahead, elsewhere).
   void adopt(std::unique_ptr<render::Compositor> compositor);
+  // Draws the stage as it stands: no events, no time passes, nothing of the game runs (a first
+  // picture while the game that will own the window is still being made).
+  void present() { draw(); }
   // One step of the loop; false once the game has ended.
   bool frame();
   // frame() until the game ends (or `more` says stop), waiting for input while nothing moves.
@@ -76,6 +79,9 @@ class GameWindow {
   // each frame where nothing moves or is due, from the first such frame after the view changes.
   // A null entry: more to come, asked for again in the next such frame.
   std::function<std::vector<const Stage*>()> ahead;
+  // While it answers true the game waits (a page whose pictures are still on their way): its
+  // clock stands still, tick by tick, and the window goes on drawing. Asked before each tick.
+  std::function<bool()> hold;
   // Whether everything `ahead` names is painted for the view on screen.
   bool aheadDone() const { return aheadDone_; }
 

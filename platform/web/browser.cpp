@@ -42,6 +42,17 @@ EM_JS(void, mg_web_ended, (), {
   if (Module.mgClosed) Module.mgClosed();
 });
 
+EM_JS(void, mg_web_broken, (const char* what), {
+  if (Module.mgBroken) Module.mgBroken(UTF8ToString(what));
+});
+
+EM_JS(int, mg_web_rest_in, (), { return Module.mgRestIn ? 1 : 0; });
+
+EM_JS(void, mg_web_waiting, (int on), {
+  Module.mgHeld = !!on;
+  if (Module.mgWaiting) Module.mgWaiting(!!on);
+});
+
 EM_JS(void, mg_web_in_front, (int on), { Module.mgInFront = !!on; });
 
 EM_JS(void, mg_web_clock, (double ms), { Module.mgGameMs = ms; });
@@ -217,6 +228,18 @@ void showClock(double gameMs) {
 
 void showEnded() {
   mg_web_ended();
+}
+
+void showBroken(const std::string& what) {
+  mg_web_broken(what.c_str());
+}
+
+bool restArrived() {
+  return mg_web_rest_in() != 0;
+}
+
+void showWaiting(bool on) {
+  mg_web_waiting(on ? 1 : 0);
 }
 
 double nowMs() {

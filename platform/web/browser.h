@@ -3,6 +3,7 @@
 // game's lifecycle, and frame timings the page can read. Browser builds only.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/device.h"
@@ -62,6 +63,16 @@ class BrowserNetwork : public NetworkService {
 
 // The game has ended: a page cannot close itself, so it says so over the last picture.
 void showEnded();
+
+// The game cannot go on (`what`: a picture of it is broken, naming the file): the page says so.
+void showBroken(const std::string& what);
+
+// Whether the content's second package (every picture the start-up screen does not show) is in
+// the file system: the page fetches it while the splash plays.
+bool restArrived();
+
+// The game waits for it (its clock stands still): the page says it is still loading.
+void showWaiting(bool on);
 
 // Milliseconds on the browser's monotonic clock.
 double nowMs();

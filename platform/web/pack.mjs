@@ -1,17 +1,69 @@
 // Lays out the page for serving: every build file under a name holding a hash of its content
 // (so it may be cached for good), the page and its service worker told those names and sizes,
 // and a brotli and a gzip copy beside every file that compresses.
-//   node pack.mjs BUILD_DIR SOURCE_DIR ICON_DIR OUT_DIR
-// BUILD_DIR holds morrowgate.{js,wasm,data}; SOURCE_DIR is platform/web (page, worker);
-// ICON_DIR content/icons (icon-SIZE.png, the app's icons, cut from the title screen).
+//   node pack.mjs BUILD_DIR SOURCE_DIR ICON_DIR OUT_DIR CONTENT_DIR FONT_DIR
+// BUILD_DIR holds morrowgate.{js,wasm}; SOURCE_DIR is platform/web (page, worker); ICON_DIR
+// content/icons (icon-SIZE.png, the app's icons, cut from the title screen); CONTENT_DIR the
+// game's content (library, plan, art); FONT_DIR the page's fonts (DejaVuSans*.ttf).
+//
+// The content goes in two packages: `start`, what the game reads before it plays (the library,
+// the plan, the fonts, the pictures of the start-up screen and `first-screen.list`, the library
+// files that hold its classes), and `rest`, every other picture, fetched while the splash plays. A package is a little-endian 32-bit length, that
+// many bytes of JSON listing [path, offset, size] of each file, then the files' bytes.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, relative } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
-const [buildDir, sourceDir, iconDir, outDir] = process.argv.slice(2);
+const [buildDir, sourceDir, iconDir, outDir, contentDir, fontDir] = process.argv.slice(2);
 rmSync(outDir, { recursive: true, force: true });
 mkdirSync(outDir, { recursive: true });
+
+// The start-up screen: the root in its first state and every class alive there, all the way
+// down and in all their states. Which library files hold those classes (the page draws its first
+// frame from them alone), and the pictures they can show.
+function startScreen(libraryDir) {
+  const classes = {}, fileOf = {};
+  for (const f of readdirSync(libraryDir).filter((n) => n.endsWith('.json')).sort()) {
+    for (const [name, def] of Object.entries(JSON.parse(readFileSync(join(libraryDir, f), 'utf8')).classes)) {
+      classes[name] = def;
+      fileOf[name] = f;
+    }
+  }
+  const files = new Set(), pictures = new Set(), seen = new Set();
+  const inFirstState = (child) => {
+    const s = child.states;
+    return s === undefined || (typeof s === 'number' ? s === 1 : s[0] <= 1);
+  };
+  const visit = (name, onlyFirst) => {
+    const def = classes[name];
+    if (!def || (!onlyFirst && seen.has(name))) return;
+    if (!onlyFirst) seen.add(name);
+    files.add(fileOf[name]);
+    for (const a of def.art || []) if (a.shape === 'svg') pictures.add(a.file);
+    for (const c of def.children || []) if (!onlyFirst || inFirstState(c)) visit(c.class, false);
+  };
+  visit('Ads', true);
+  return { files: [...files].sort(), pictures };
+}
+
+function filesUnder(dir) {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? filesUnder(join(dir, e.name)) : [join(dir, e.name)]).sort();
+}
+
+function packageOf(files) {
+  let offset = 0;
+  const index = files.map(({ path, bytes }) => {
+    const entry = [path, offset, bytes.length];
+    offset += bytes.length;
+    return entry;
+  });
+  const head = Buffer.from(JSON.stringify(index));
+  const length = Buffer.alloc(4);
+  length.writeUInt32LE(head.length);
+  return Buffer.concat([length, head, ...files.map((f) => f.bytes)]);
+}
 
 const hashOf = (bytes) => createHash('sha256').update(bytes).digest('hex').slice(0, 12);
 function hashed(bytes, stem, ext) {
@@ -20,11 +72,24 @@ function hashed(bytes, stem, ext) {
   return name;
 }
 
-const game = ['js', 'wasm', 'data'].map((kind) => {
+const types = { js: 'text/javascript', wasm: 'application/wasm', data: 'application/octet-stream' };
+const game = ['js', 'wasm'].map((kind) => {
   const bytes = readFileSync(join(buildDir, `morrowgate.${kind}`));
-  const type = { js: 'text/javascript', wasm: 'application/wasm', data: 'application/octet-stream' }[kind];
-  return { name: hashed(bytes, 'morrowgate', kind), bytes: bytes.length, kind, type };
+  return { name: hashed(bytes, 'morrowgate', kind), bytes: bytes.length, kind, type: types[kind] };
 });
+const content = [
+  ...['library', 'plan', 'art'].flatMap((d) => filesUnder(join(contentDir, d))).map((f) =>
+    ({ path: `content/${relative(contentDir, f)}`, file: f })),
+  ...readdirSync(fontDir).filter((n) => /^DejaVuSans.*\.ttf$/.test(n)).sort().map((n) =>
+    ({ path: `fonts/${n}`, file: join(fontDir, n) })),
+].map((c) => ({ ...c, bytes: readFileSync(c.file) }));
+const first = startScreen(join(contentDir, 'library'));
+content.push({ path: 'content/first-screen.list', bytes: Buffer.from(first.files.join('\n') + '\n') });
+const isStart = (c) => !c.path.startsWith('content/art/') || first.pictures.has(c.path.slice('content/'.length));
+for (const [kind, files] of [['start', content.filter(isStart)], ['rest', content.filter((c) => !isStart(c))]]) {
+  const bytes = packageOf(files);
+  game.push({ name: hashed(bytes, `morrowgate-${kind}`, 'data'), bytes: bytes.length, kind, type: types.data });
+}
 
 const icons = readdirSync(iconDir).filter((f) => /^icon-\d+\.png$/.test(f)).map((f) => {
   const size = Number(f.match(/\d+/)[0]);

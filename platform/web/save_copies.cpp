@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "runtime/text_io.h"
 
 namespace fs = std::filesystem;
 
@@ -43,20 +43,12 @@ bool number(std::string_view& rest, std::uint64_t& out, int base = 10) {
 std::optional<std::string> readFile(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return readWholeFile(path);
 }
 
 bool writeFile(const std::string& path, std::string_view text) {
   std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out.flush()) return false;
-  }
+  if (!writeWholeFile(temp, text)) return false;
   std::error_code ec;
   fs::rename(temp, path, ec);
   return !ec;

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/store/store_path.h"
 #include "platform/store/value_codec.h"
+#include "runtime/text_io.h"
 
 namespace fs = std::filesystem;
 
@@ -71,16 +70,14 @@ SaveFile::SaveFile(SaveFileOptions options) : options_(std::move(options)) {
 void SaveFile::load() {
   std::error_code ec;
   if (!fs::exists(path_, ec)) return;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
+  std::optional<std::string> text = readWholeFile(path_);
+  if (!text) {
     // Out of reach rather than damaged: leave it be and keep this run's saves in memory.
     log("store: cannot open " + path_ + "; the saved game stays in memory");
     usable_ = false;
     return;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (auto data = decodeSave(text.str())) {
+  if (auto data = decodeSave(*text)) {
     data_ = std::move(*data);
     return;
   }

@@ -16,6 +16,9 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 # emscripten's JavaScript stand-in, and no call out to JavaScript around each call that may throw.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# No RTTI: every std::function kept the mangled name of its lambda's type (90 KB of names).
+# Behaviours are found by type without dynamic_cast (MG_BEHAVIOUR_KIND, runtime/behaviour.h).
+add_compile_options(-fno-rtti)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES

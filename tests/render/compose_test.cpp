@@ -374,6 +374,21 @@ TEST_F(ComposeTest, ATextDrawnGlyphByGlyphLooksAsTheWholeLineAndPaintsNothingNew
     SDL_DestroyRenderer(a);
     SDL_DestroyRenderer(b);
   }
+  // Glyph looks outlive a busy minute unused (every frame drawn, as under the snow): digits
+  // that come round again paint nothing.
+  open(800, 480);
+  Compositor c(target);
+  clock->text = "00:00";
+  count->text = "480";
+  c.prepare(*stage, 800, 480);
+  const std::uint64_t painted = c.looksPainted();
+  clock->text = "11:11";
+  count->text = "111";
+  for (int i = 0; i < 3600; ++i) c.prepare(*stage, 800, 480);
+  clock->text = "00:00";
+  count->text = "480";
+  c.prepare(*stage, 800, 480);
+  EXPECT_EQ(c.looksPainted(), painted);
 }
 
 }  // namespace

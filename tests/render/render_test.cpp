@@ -295,5 +295,26 @@ TEST_F(RenderTest, SvgGroupsPaintAtTheWindowsSizeAndAnswerNoTaps) {
   std::filesystem::remove(file);
 }
 
+// The SVG rasteriser hands over ABGR, SDL_ttf ARGB, and any other layout is converted: every
+// one must come out as the same premultiplied ARGB, with no channels swapped.
+TEST(CanvasFromSurface, EveryPixelLayoutGivesTheSamePremultipliedPicture) {
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
+                        SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888}) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 1, 32, format);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    auto* px = static_cast<Uint32*>(s->pixels);
+    px[0] = SDL_MapRGBA(s->format, 200, 100, 50, 128);
+    px[1] = SDL_MapRGBA(s->format, 10, 20, 30, 255);
+    px[2] = SDL_MapRGBA(s->format, 90, 80, 70, 0);
+    Canvas c = Canvas::fromSurface(s);
+    SDL_FreeSurface(s);
+    const char* name = SDL_GetPixelFormatName(format);
+    ASSERT_EQ(c.width(), 3) << name;
+    EXPECT_EQ(c.pixel(0, 0), 0x80643219u) << name;
+    EXPECT_EQ(c.pixel(1, 0), 0xFF0A141Eu) << name;
+    EXPECT_EQ(c.pixel(2, 0), 0u) << name;
+  }
+}
+
 }  // namespace
 }  // namespace mg::render

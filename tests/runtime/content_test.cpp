@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "runtime/content.h"
 #include "runtime/svg_doc.h"
@@ -101,6 +102,37 @@ TEST_F(ContentDir, ReferencesAcrossFilesResolve) {
   LoadResult r = loadLibrary(dir.string(), lib);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(lib.classes().size(), 2u);
+}
+
+// A page's first frame needs one screen's classes only: those files are read and checked, the
+// rest of the library is not looked at (a reference into it is not an error there).
+TEST_F(ContentDir, APartOfTheLibraryIsReadAloneAndStillCheckedFileByFile) {
+  write("a.json", R"({"classes": {"Room": {"children": [{"name": "lamp", "class": "Lamp"}]}}})");
+  write("b.json", R"({"classes": {"Lamp": {}}})");
+  write("c.json", R"({"classes": {"Bad": {"states": 0}}})");
+  write("notes.txt", "not content");
+  Library part;
+  LoadResult r = loadLibraryPart(dir.string(), {"a.json"}, part);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_NE(part.find("Room"), nullptr);
+  EXPECT_EQ(part.find("Lamp"), nullptr);
+
+  struct Case {
+    std::vector<std::string> names;
+    const char* message;
+  } cases[] = {
+      {{"a.json", "c.json"}, "c.json: class 'Bad': 'states' must be a whole number"},
+      {{"missing.json"}, "missing.json: not a content file"},
+      {{"notes.txt"}, "notes.txt: not a content file"},
+      {{"../a.json"}, "not a content file"},
+  };
+  for (const auto& c : cases) {
+    Library lib;
+    LoadResult bad = loadLibraryPart(dir.string(), c.names, lib);
+    EXPECT_FALSE(bad.ok) << c.message;
+    EXPECT_NE(bad.error.find(c.message), std::string::npos) << bad.error;
+    EXPECT_TRUE(lib.classes().empty());
+  }
 }
 
 TEST_F(ContentDir, WholeLibraryProblemsNameTheFile) {
@@ -233,6 +265,80 @@ TEST_F(ContentDir, SvgArtIsReadAtLoadAndBrokenPicturesNameTheirFile) {
     EXPECT_NE(b.error.find(c.message), std::string::npos) << b.error;
     EXPECT_NE(b.error.find("a.json: class 'Lamp'"), std::string::npos) << b.error;
     EXPECT_TRUE(broken.classes().empty());
+  }
+}
+
+// A page shows its first screen before the rest of its pictures have arrived: such a library
+// reads a picture only when it is first asked for, and a broken one is then one clear error
+// naming the file, never a crash. What the load must still refuse, it refuses.
+TEST_F(ContentDir, PicturesReadOnFirstUseAreCheckedThenAndNameTheirFile) {
+  std::filesystem::create_directories(dir / "library");
+  std::filesystem::create_directories(dir / "art");
+  std::ofstream(dir / "art/broken.svg") << R"(<svg viewBox="0 0 10 10"><g id="a"></svg>)";
+  auto load = [&](const std::string& art, Library& lib) {
+    std::ofstream(dir / "library/a.json")
+        << R"({"classes": {"Lamp": {"states": 2, "art": [)" + art + "]}}}";
+    return loadLibrary((dir / "library").string(), lib, Pictures::OnFirstUse);
+  };
+  const std::string area = R"("x": 0, "y": 0, "w": 10, "h": 10)";
+
+  Library good;
+  ASSERT_TRUE(load(R"({"shape": "svg", "file": "art/lamp.svg", "group": "lit", )" + area +
+                       R"(}, {"shape": "svg", "file": "art/lamp.svg", "group": "dark", )" + area +
+                       "}",
+                   good)
+                  .ok);
+  // Not read at load: the picture arrives after it.
+  std::ofstream(dir / "art/lamp.svg")
+      << R"(<svg viewBox="0 0 10 10"><g id="lit"/><g id="dark"/></svg>)";
+  const SvgDocument* lamp = good.svg("art/lamp.svg");
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_TRUE(lamp->hasGroup("dark"));
+  EXPECT_EQ(good.svg("art/lamp.svg"), lamp);  // read once
+  EXPECT_EQ(good.pictureError(), "");
+
+  struct Case {
+    const char* art;      // given its area
+    const char* message;  // the error on first use
+  } firstUse[] = {
+      {R"({"shape": "svg", "file": "art/none.svg", )", "cannot read picture"},
+      {R"({"shape": "svg", "file": "art/broken.svg", )", "broken.svg is not a usable SVG"},
+      {R"({"shape": "svg", "file": "art/lamp.svg", "group": "off", )",
+       "picture art/lamp.svg has no group 'off'"},
+      {R"({"shape": "svg", "file": "art", )", "art is not a regular file"},
+  };
+  for (const auto& c : firstUse) {
+    Library lib;
+    LoadResult r = load(std::string(c.art) + area + "}", lib);
+    ASSERT_TRUE(r.ok) << c.art << ": " << r.error;
+    const std::string& file = lib.find("Lamp")->art[0].file;
+    EXPECT_EQ(lib.svg(file), nullptr) << c.art;
+    EXPECT_NE(lib.pictureError().find("a.json: class 'Lamp': "), std::string::npos)
+        << lib.pictureError();
+    EXPECT_NE(lib.pictureError().find(c.message), std::string::npos) << lib.pictureError();
+    EXPECT_EQ(lib.svg(file), nullptr);  // and stays broken
+  }
+
+  struct Refused {
+    const char* art;
+    const char* message;
+  } atLoad[] = {
+      {R"({"shape": "svg", "file": "/etc/passwd", "x": 0, "y": 0, "w": 1, "h": 1})",
+       "must be named from the content root"},
+      {R"({"shape": "svg", "file": "art/../../lamp.svg", "x": 0, "y": 0, "w": 1, "h": 1})",
+       "reaches out of the content folder"},
+      // Without its area the art needs the file's viewBox now.
+      {R"({"shape": "svg", "file": "art/broken.svg"})", "broken.svg is not a usable SVG"},
+      // Read now for one art, the picture is checked for the art that waited too.
+      {R"({"shape": "svg", "file": "art/lamp.svg", "group": "off", "x": 0, "y": 0, "w": 1, "h": 1},
+          {"shape": "svg", "file": "art/lamp.svg", "group": "lit"})",
+       "has no group 'off'"},
+  };
+  for (const auto& c : atLoad) {
+    Library lib;
+    LoadResult r = load(c.art, lib);
+    EXPECT_FALSE(r.ok) << c.art;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
   }
 }
 

@@ -177,5 +177,39 @@ TEST_F(ElementTest, DiscardedChildHandlerRunsSafelyToItsEnd) {
   EXPECT_TRUE(p->children().empty());
 }
 
+// Behaviours found by type the way dynamic_cast finds them: the type itself or one derived from
+// it, never a sibling, a base that did not name itself, or an element without a behaviour.
+class Holder : public Behaviour {
+  MG_BEHAVIOUR_KIND(Holder, Behaviour)
+};
+class DeepHolder : public Holder {
+  MG_BEHAVIOUR_KIND(DeepHolder, Holder)
+};
+class Caption : public Behaviour {
+  MG_BEHAVIOUR_KIND(Caption, Behaviour)
+};
+class Unnamed : public Holder {};
+
+TEST_F(ElementTest, BehavioursAreFoundByTheirTypeOrABaseOfIt) {
+  f.registry.add<DeepHolder>("Parent");
+  f.registry.add<Unnamed>("Box");
+  f.registry.add<Caption>("Leaf");
+  Element* p = f.root("Parent");
+  p->stop();
+  Element* box = p->child("a");
+  Element* leaf = p->child("b");
+  ASSERT_TRUE(box && leaf);
+  auto* deep = p->as<DeepHolder>();
+  ASSERT_NE(deep, nullptr);
+  EXPECT_EQ(deep, p->behaviour());
+  EXPECT_EQ(p->as<Holder>(), static_cast<Holder*>(deep));
+  EXPECT_EQ(p->as<Caption>(), nullptr);
+  EXPECT_EQ(box->as<Holder>(), box->behaviour());  // through the base that named itself
+  EXPECT_EQ(box->as<DeepHolder>(), nullptr);
+  EXPECT_EQ(leaf->as<Caption>(), leaf->behaviour());
+  EXPECT_EQ(leaf->as<Holder>(), nullptr);
+  EXPECT_EQ(f.root("Mover")->as<Holder>(), nullptr);  // no behaviour at all
+}
+
 }  // namespace
 }  // namespace mg

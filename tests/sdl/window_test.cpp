@@ -221,6 +221,29 @@ TEST_F(WindowTest, AnIdleWaitStillCountsInGameTime) {
   EXPECT_GE(clock.nowMs() - before, 1200);
 }
 
+// A page whose pictures are still on their way holds the game: its clock stops on the very
+// tick it must wait at, stands still however long the wait, and goes on from there when let go
+// (the time spent waiting is never replayed as game time).
+TEST_F(WindowTest, AHeldGameStandsOnTheTickItWaitsAtAndGoesOnWhenLetGo) {
+  window->frame();
+  const std::uint64_t waitAt = clock.tickCount() + 3;
+  bool waiting = true;
+  window->hold = [&] { return waiting && clock.tickCount() >= waitAt; };
+  SDL_Delay(300);  // some 18 ticks
+  window->frame();
+  EXPECT_EQ(clock.tickCount(), waitAt);
+  const std::int64_t stood = clock.nowUs();
+  EXPECT_LT(stood, clock.nextTickUs());
+  SDL_Delay(600);
+  window->frame();
+  EXPECT_EQ(clock.nowUs(), stood);
+  waiting = false;
+  SDL_Delay(10);
+  window->frame();
+  EXPECT_GT(clock.nowUs(), stood);
+  EXPECT_LT(clock.nowUs() - stood, 600'000);
+}
+
 TEST_F(WindowTest, DrawsOnlyWhenThePictureChangesAndWaitsWhenIdle) {
   window->frame();
   ASSERT_EQ(window->framesDrawn(), 1u);

@@ -191,6 +191,8 @@ async function shapes_() {
     const p = await phone(shape);
     await p.open();
     await firstFrame(p);
+    // The rest of the pictures may still be arriving after the first frame: the same bar.
+    await p.page.waitForFunction(() => Module.mgLoad.got === Module.mgLoad.total, null, { timeout: 60000 });
     const load = await p.page.evaluate(() => Module.mgLoad);
     const rising = load.steps.every((v, i) => i === 0 || v >= load.steps[i - 1]);
     check(load.got === load.total && load.steps.at(-1) === 100 && rising,
@@ -293,7 +295,17 @@ async function wire() {
 }
 
 // --- A slow 4G line and a mid-range phone: timings, reported -------------------------------------
+const marks = (times) => Object.entries(times).sort((a, b) => a[1] - b[1]).map(([k, v]) => `${k} ${v}`).join(', ');
 async function slowLine() {
+  // First as it comes, for the start-up's own cost beside the line's.
+  const bare = await phone(shapes[0]);
+  const startedBare = Date.now();
+  await bare.open();
+  await firstFrame(bare);
+  const bareFrame = Date.now() - startedBare;
+  figure(`unthrottled: the game's first frame ${bareFrame} ms (the page's marks: ${marks(await bare.page.evaluate(() => Module.mgLoad.times))} ms)`);
+  await bare.context.close();
+
   const p = await phone(shapes[0]);
   p.page = await p.context.newPage();
   const cdp = await p.context.newCDPSession(p.page);
@@ -314,10 +326,74 @@ async function slowLine() {
   const play = Date.now() - started;
   // The page's own marks (ms from its start): each file in, the wasm compiled and instantiated.
   const times = await p.page.evaluate(() => Module.mgLoad.times);
-  figure(`the page's marks: ${Object.entries(times).sort((a, b) => a[1] - b[1]).map(([k, v]) => `${k} ${v}`).join(', ')} ms`);
+  figure(`the page's marks: ${marks(times)} ms`);
+  const held = times['let go'] !== undefined ? times['let go'] - times.held : 0;
+  // The page is busy making the game just after its first frame: this test sees it late.
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
-    `the game's first frame ${frame} ms; Play shown ${play} ms (of which ${play - frame} ms the splash's own time)`);
+    `the game's first frame ${frame} ms (on the page's screen at ${times['on screen']} ms of its clock); ` +
+    `Play shown ${play} ms (of which ${play - frame} ms the splash's own time` +
+    `${held ? `, ${held} ms of it waiting for the rest of the pictures` : ''})`);
   await p.context.close();
+}
+
+// --- The rest of the pictures, late or broken ----------------------------------------------------
+// The first frame needs only the start of the content; the rest comes while the splash plays.
+// Held back here: the game stops at the end of its splash, its clock standing, says it is still
+// loading, and goes on to the title once the pictures are in. Damaged content is one clear
+// error naming the file, never a crash.
+const restPackage = '**/morrowgate-rest.*.data';
+async function latePictures() {
+  const p = await phone(shapes[0]);
+  let letGo;
+  const arrived = new Promise((resolve) => { letGo = resolve; });
+  await p.context.route(restPackage, async (route) => {
+    await arrived;
+    await route.continue();
+  });
+  await p.open();
+  await firstFrame(p);
+  await p.page.waitForFunction(() => Module.mgHeld, null, { timeout: 120000, polling: 50 });
+  const stood = await gameMs(p);
+  await p.page.waitForTimeout(1500);
+  const still = await gameMs(p);
+  check(still === stood && stood < titleMs && stood > titleMs - 500,
+    `pictures late: the game waits at the end of its splash, its clock standing (${stood} ms, then ${still} ms)`);
+  check(await p.page.evaluate(() => document.getElementById('waiting').classList.contains('held')) &&
+    await shown(p, 'waiting'), 'and the page says it is still loading');
+  await p.page.screenshot({ path: join(outDir, 'late-pictures.png') });
+  letGo();
+  await toTitle(p);
+  await p.page.waitForFunction(() => !Module.mgHeld, null, { timeout: 30000 });
+  const play = await colour(p, spots.playFace);
+  check(!(await shown(p, 'waiting')) && play[0] > 150 && play[0] > play[2] + 60,
+    `once they are in, the game goes on to the title (Play ${play}) and the note goes`);
+  check(p.errors.length === 0, `no errors on the page${p.errors.length ? ': ' + p.errors.join(' | ') : ''}`);
+  await p.context.close();
+}
+// A damaged file of either package: the picture the title draws first, a library file the first
+// frame does not read (the whole library is checked after it).
+async function brokenContent() {
+  for (const { pkg, file, says } of [
+    { pkg: 'rest', file: 'content/art/screens/TitleScreen.svg', says: /TitleScreen\.svg is not a usable SVG/ },
+    { pkg: 'start', file: 'content/library/rooms.json', says: /rooms\.json:1: not valid JSON/ },
+  ]) {
+    const p = await phone(shapes[0]);
+    await p.context.route(`**/morrowgate-${pkg}.*.data`, async (route) => {
+      const body = await (await route.fetch()).body();
+      const length = body.readUInt32LE(0);
+      const entry = JSON.parse(body.toString('utf8', 4, 4 + length)).find((e) => e[0] === file);
+      body.fill('x', 4 + length + entry[1], 4 + length + entry[1] + entry[2]);
+      await route.fulfill({ status: 200, contentType: 'application/octet-stream', body });
+    });
+    await p.open();
+    await p.page.waitForFunction(() => getComputedStyle(document.getElementById('closed')).display !== 'none',
+      null, { timeout: 120000, polling: 100 });
+    const text = await p.page.textContent('#closedText');
+    check(says.test(text), `a damaged ${file.split('/').pop()} stops the game with one line naming it ("${text}")`);
+    check(!p.errors.some((e) => /RuntimeError|Aborted|abort/i.test(e)), `and nothing crashed (${p.errors.join(' | ')})`);
+    await p.page.screenshot({ path: join(outDir, `broken-${pkg}.png`) });
+    await p.context.close();
+  }
 }
 
 // --- Playing: sound, hiding, a lost context, offline --------------------------------------------
@@ -542,7 +618,7 @@ async function durability() {
 }
 
 const only = process.env.MORROWGATE_WEB_ONLY;
-const parts = { shapes: shapes_, safeArea, wire, slowLine, playing, damaged, durability,
+const parts = { shapes: shapes_, safeArea, wire, slowLine, latePictures, brokenContent, playing, damaged, durability,
   perf: () => perf({ chromium, launch, url, shape: shapes[0], toTitle, tap, waitGame, figure, spots }) };
 try {
   for (const [name, part] of Object.entries(parts)) {
