@@ -467,7 +467,10 @@ async function playing() {
   check(greenWall(restoredWall), `after the context is restored the study is painted again (wall ${restoredWall})`);
   const study = await screen(p);
   await tap(p, spots.right);  // on to the next room, drawn on the new context
-  const next = await screenOnce(p, (s) => screenDistance(s, study) > 10);
+  await screenOnce(p, (s) => screenDistance(s, study) > 10);
+  // The room Continue must bring back, once the cross-fade into it is over.
+  await waitGame(p, 500);
+  const next = await screen(p);
   await page.screenshot({ path: join(outDir, 'next-room.png') });
   check(screenDistance(next, study) > 10, `and the game plays on: the Right arrow leads out of the study (the screen changed by ${screenDistance(next, study).toFixed(1)})`);
 
