@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/ahead.h"
+#include "app/bare_root.h"
 #include "app/view.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
@@ -65,14 +66,9 @@ Loaded load(const std::string& dir, Library& library, int w, int h, LogSink* log
   Loaded out;
   out.result = loadLibrary(dir, library);
   if (!out.result.ok) return out;
-  BehaviourRegistry none;
-  Scheduler clock(game::kFrameRate);
-  Services services;
-  services.log = log;
-  Stage stage(library, none, clock, services, game::kDesignWidth, game::kDesignHeight);
-  stage.setRoot(stage.create("Ads", "Ads"));
+  BareRoot bare(library, log);
   out.firstFrame = std::make_unique<render::Compositor>(nullptr, log);
-  out.firstFrame->prepare(stage, w, h);
+  out.firstFrame->prepare(bare.stage, w, h);
   return out;
 }
 

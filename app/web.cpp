@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ahead.h"
+#include "app/bare_root.h"
 #include "app/view.h"
 #include "game/game.h"
 #include "game/shell/screens.h"
@@ -21,6 +22,7 @@
 #include "platform/web/save_file.h"
 #include "platform/web/sound.h"
 #include "runtime/content.h"
+#include "runtime/text_io.h"
 
 namespace {
 
@@ -36,18 +38,6 @@ class ConsoleLog : public mg::LogSink {
 };
 
 // Everything the game runs on, alive for the page's lifetime (main() returns while it plays).
-// The root as it first shows, built bare from the library: nothing of the game runs in it.
-struct BareRoot {
-  explicit BareRoot(const mg::Library& library)
-      : stage(library, none, clock, services, mg::game::kDesignWidth, mg::game::kDesignHeight) {
-    stage.setRoot(stage.create("Ads", "Ads"));
-  }
-  mg::BehaviourRegistry none;
-  mg::Scheduler clock{mg::game::kFrameRate};
-  mg::Services services;
-  mg::Stage stage;
-};
-
 struct WebGame {
   ConsoleLog log;
   mg::Library first;  // the start-up screen's classes, for the first frame
@@ -68,7 +58,8 @@ struct WebGame {
   std::unique_ptr<mg::sdl::GameWindow> window;
   std::unique_ptr<mg::app::RoomsAhead> rooms;
   bool watching = false;
-  std::unique_ptr<BareRoot> bare;  // the first frame's, kept: looks are remembered by element
+  std::unique_ptr<mg::app::BareRoot>
+      bare;  // the first frame's, kept: looks are remembered by element
   int framesBeforeGame = 0;
   bool restIn = false;  // every picture is in the file system
   bool held = false;    // the game waits for them
@@ -146,15 +137,9 @@ void step() {
 // The library files holding the start-up screen's classes, as the page's packer found them.
 bool loadFirstScreen() {
   std::vector<std::string> names;
-  if (std::FILE* f = std::fopen("/content/first-screen.list", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-      std::string name(line);
-      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-      if (!name.empty()) names.push_back(name);
-    }
-    std::fclose(f);
-  }
+  if (std::optional<std::string> list = mg::readWholeFile("/content/first-screen.list"))
+    for (std::string& name : mg::splitLines(*list))
+      if (!name.empty()) names.push_back(std::move(name));
   return !names.empty() &&
          mg::loadLibraryPart("/content/library", names, web->first, mg::Pictures::OnFirstUse).ok;
 }
@@ -190,7 +175,7 @@ bool openWindow(const mg::Library& library) {
     std::fprintf(stderr, "morrowgate: %s\n", error.c_str());
     return false;
   }
-  web->bare = std::make_unique<BareRoot>(library);
+  web->bare = std::make_unique<mg::app::BareRoot>(library);
   web->window->show(web->bare->stage);
   double started = mg::web::nowMs();
   web->window->present();
