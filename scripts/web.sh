@@ -170,6 +170,27 @@ flock -u 9
 
 # --- the game --------------------------------------------------------------------------------
 started=$SECONDS
+# The script's minifier, at the version this emscripten was made with (its native build, with
+# Java as its fallback), kept beside the SDL stack.
+closure=20220104.0.0
+have=$(node -p "require('$cache/closure/node_modules/google-closure-compiler/package.json').version" 2>/dev/null || true)
+if [ "$have" != "$closure" ]; then
+  mkdir -p "$cache/closure"
+  [ -f "$cache/closure/package.json" ] || echo '{"private": true}' >"$cache/closure/package.json"
+  (cd "$cache/closure" && npm install --no-audit --no-fund --silent "google-closure-compiler@$closure")
+fi
+export EM_CLOSURE_COMPILER=$cache/closure/node_modules/.bin/google-closure-compiler
+# The minifier shortens every property name it is not told of: each Module.* or mg* name the page
+# and its tests share with the game's script must be in platform/web/externs.js.
+missing=$(grep -ohE '\b(Module|FS)\.[A-Za-z_$][A-Za-z0-9_$]*|\.mg[A-Z][A-Za-z0-9_]*' \
+  platform/web/morrowgate.html platform/web/pre.js platform/web/*.cpp app/web.cpp tests/web/*.mjs |
+  sed 's/.*\.//' | sort -u | while read -r n; do
+    grep -qxF "Object.prototype.$n;" platform/web/externs.js || echo "$n"
+  done)
+if [ -n "$missing" ]; then
+  echo "web.sh: platform/web/externs.js lacks names the page shares with the script:" $missing >&2
+  exit 1
+fi
 # The page's SDL_image reads SVG alone: a picture in any other format would be missing there.
 if grep -rhoE '"image" *: *"[^"]*"' content/library | grep -vE '\.svg"$'; then
   echo "web.sh: the page draws SVG pictures only; the content names others (above)" >&2
