@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <set>
+#include "runtime/json.h"
 
 #include "runtime/text_io.h"
 
 namespace mg {
-
-using nlohmann::json;
 
 std::string ClassDef::labelAt(int state) const {
   std::string best;
@@ -110,7 +108,7 @@ struct LibraryLoader {
     throw ContentError{file + ": " + (where.empty() ? "" : where + ": ") + what};
   }
 
-  void allowOnly(const json& obj, std::initializer_list<const char*> keys) const {
+  void allowOnly(const Json& obj, std::initializer_list<const char*> keys) const {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }) ==
           keys.end())
@@ -118,10 +116,10 @@ struct LibraryLoader {
     }
   }
 
-  double number(const json& obj, const char* key, double fallback) const {
+  double number(const Json& obj, const char* key, double fallback) const {
     if (!obj.contains(key)) return fallback;
-    if (!obj[key].is_number()) fail(std::string("'") + key + "' must be a number");
-    return sane(obj[key].get<double>(), key);
+    if (!obj[key].isNumber()) fail(std::string("'") + key + "' must be a number");
+    return sane(obj[key].asDouble(), key);
   }
 
   // Every number of the content is a place, size, turn, scale or alpha of an area 800 x 480:
@@ -134,21 +132,21 @@ struct LibraryLoader {
     return v;
   }
 
-  bool boolean(const json& obj, const char* key, bool fallback) const {
+  bool boolean(const Json& obj, const char* key, bool fallback) const {
     if (!obj.contains(key)) return fallback;
-    if (!obj[key].is_boolean()) fail(std::string("'") + key + "' must be true or false");
-    return obj[key].get<bool>();
+    if (!obj[key].isBool()) fail(std::string("'") + key + "' must be true or false");
+    return obj[key].asBool();
   }
 
-  std::string text(const json& obj, const char* key, const std::string& fallback = "") const {
+  std::string text(const Json& obj, const char* key, const std::string& fallback = "") const {
     if (!obj.contains(key)) return fallback;
-    if (!obj[key].is_string()) fail(std::string("'") + key + "' must be a text");
-    return obj[key].get<std::string>();
+    if (!obj[key].isText()) fail(std::string("'") + key + "' must be a text");
+    return obj[key].asText();
   }
 
-  Color color(const json& value) const {
-    if (!value.is_string()) fail("a colour must be a text like \"#rrggbb\"");
-    std::string s = value.get<std::string>();
+  Color color(const Json& value) const {
+    if (!value.isText()) fail("a colour must be a text like \"#rrggbb\"");
+    std::string s = value.asText();
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
         s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
       fail("bad colour '" + s + "' (want #rrggbb or #rrggbbaa)");
@@ -160,16 +158,15 @@ struct LibraryLoader {
     return c;
   }
 
-  StateRange range(const json& obj) const {
+  StateRange range(const Json& obj) const {
     StateRange r;
     if (!obj.contains("states")) return r;
-    const json& s = obj["states"];
-    if (s.is_number_integer()) {
-      r.from = r.to = s.get<int>();
-    } else if (s.is_array() && s.size() == 2 && s[0].is_number_integer() &&
-               s[1].is_number_integer()) {
-      r.from = s[0].get<int>();
-      r.to = s[1].get<int>();
+    const Json& s = obj["states"];
+    if (s.isInteger()) {
+      r.from = r.to = s.asInt();
+    } else if (s.isList() && s.size() == 2 && s[0].isInteger() && s[1].isInteger()) {
+      r.from = s[0].asInt();
+      r.to = s[1].asInt();
     } else {
       fail("'states' must be a state number or [from, to]");
     }
@@ -177,7 +174,7 @@ struct LibraryLoader {
     return r;
   }
 
-  Placement placement(const json& obj) const {
+  Placement placement(const Json& obj) const {
     Placement p;
     p.x = number(obj, "x", 0);
     p.y = number(obj, "y", 0);
@@ -189,8 +186,8 @@ struct LibraryLoader {
     return p;
   }
 
-  Art art(const json& a) const {
-    if (!a.is_object()) fail("each art item must be an object");
+  Art art(const Json& a) const {
+    if (!a.isObject()) fail("each art item must be an object");
     std::string shape = text(a, "shape");
     if (shape == "svg") return svgArt(a);
     allowOnly(a, {"shape", "states", "x", "y", "w", "h", "r", "points", "fill", "stroke", "width",
@@ -209,11 +206,11 @@ struct LibraryLoader {
     out.h = number(a, "h", 0);
     out.radius = number(a, "r", 0);
     if (a.contains("points")) {
-      if (!a["points"].is_array() || a["points"].size() % 2 || a["points"].size() < 4)
+      if (!a["points"].isList() || a["points"].size() % 2 || a["points"].size() < 4)
         fail("'points' must list x, y pairs (two points at least)");
       for (const auto& p : a["points"]) {
-        if (!p.is_number()) fail("'points' must hold numbers");
-        out.points.push_back(sane(p.get<double>(), "points"));
+        if (!p.isNumber()) fail("'points' must hold numbers");
+        out.points.push_back(sane(p.asDouble(), "points"));
       }
     }
     if ((out.kind == ShapeKind::Polygon || out.kind == ShapeKind::Line) && out.points.empty())
@@ -243,7 +240,7 @@ struct LibraryLoader {
 
   // A picture from an SVG file under the content root, read and checked once per library (or
   // when first drawn, if the library says so and the art gives its area).
-  Art svgArt(const json& a) const {
+  Art svgArt(const Json& a) const {
     allowOnly(a, {"shape", "states", "file", "group", "x", "y", "w", "h", "source"});
     Art out;
     out.kind = ShapeKind::Svg;
@@ -296,17 +293,17 @@ struct LibraryLoader {
     out.srcX = out.x;
     out.srcY = out.y;
     if (a.contains("source")) {
-      const json& from = a["source"];
-      if (!from.is_array() || from.size() != 2 || !from[0].is_number() || !from[1].is_number())
+      const Json& from = a["source"];
+      if (!from.isList() || from.size() != 2 || !from[0].isNumber() || !from[1].isNumber())
         fail("'source' must be [x, y]");
-      out.srcX = sane(from[0].get<double>(), "source");
-      out.srcY = sane(from[1].get<double>(), "source");
+      out.srcX = sane(from[0].asDouble(), "source");
+      out.srcY = sane(from[1].asDouble(), "source");
     }
     return out;
   }
 
-  ChildDef child(const json& c) {
-    if (!c.is_object()) fail("each child must be an object");
+  ChildDef child(const Json& c) {
+    if (!c.isObject()) fail("each child must be an object");
     allowOnly(c, {"name", "class", "x", "y", "rotation", "scale", "scaleX", "scaleY", "alpha",
                   "visible", "states", "keys"});
     ChildDef out;
@@ -319,14 +316,14 @@ struct LibraryLoader {
     out.visible = boolean(c, "visible", true);
     out.states = range(c);
     if (c.contains("keys")) {
-      if (!c["keys"].is_array()) fail("'keys' must be a list");
+      if (!c["keys"].isList()) fail("'keys' must be a list");
       Placement last = out.placement;
       for (const auto& k : c["keys"]) {
-        if (!k.is_object() || !k.contains("state") || !k["state"].is_number_integer())
+        if (!k.isObject() || !k.contains("state") || !k["state"].isInteger())
           fail("each key needs a 'state'");
         allowOnly(k, {"state", "x", "y", "rotation", "scale", "scaleX", "scaleY", "alpha"});
         Keyframe key;
-        key.state = k["state"].get<int>();
+        key.state = k["state"].asInt();
         // A key repeats what it does not name from the key before it.
         key.placement.x = number(k, "x", last.x);
         key.placement.y = number(k, "y", last.y);
@@ -345,23 +342,23 @@ struct LibraryLoader {
     return out;
   }
 
-  ClassDef classDef(const std::string& name, const json& c) {
+  ClassDef classDef(const std::string& name, const Json& c) {
     where = "class '" + name + "'";
-    if (!c.is_object()) fail("must be an object");
+    if (!c.isObject()) fail("must be an object");
     allowOnly(c, {"states", "labels", "art", "children", "hit", "text", "comment"});
     ClassDef out;
     out.name = name;
     out.file = file;
     if (c.contains("states")) {
-      if (!c["states"].is_number_integer() || c["states"].get<int>() < 1)
+      if (!c["states"].isInteger() || c["states"].asInt() < 1)
         fail("'states' must be a whole number of at least 1");
-      out.stateCount = c["states"].get<int>();
+      out.stateCount = c["states"].asInt();
     }
     if (c.contains("labels")) {
-      if (!c["labels"].is_object()) fail("'labels' must map label to state");
+      if (!c["labels"].isObject()) fail("'labels' must map label to state");
       for (auto it = c["labels"].begin(); it != c["labels"].end(); ++it) {
-        if (!it->is_number_integer()) fail("label '" + it.key() + "' must name a state number");
-        int s = it->get<int>();
+        if (!it->isInteger()) fail("label '" + it.key() + "' must name a state number");
+        int s = it->asInt();
         if (s < 1 || s > out.stateCount)
           fail("label '" + it.key() + "' is on state " + std::to_string(s) + " of " +
                std::to_string(out.stateCount));
@@ -369,29 +366,29 @@ struct LibraryLoader {
       }
     }
     if (c.contains("art")) {
-      if (!c["art"].is_array()) fail("'art' must be a list");
+      if (!c["art"].isList()) fail("'art' must be a list");
       for (const auto& a : c["art"]) out.art.push_back(art(a));
     }
     if (c.contains("children")) {
-      if (!c["children"].is_array()) fail("'children' must be a list");
+      if (!c["children"].isList()) fail("'children' must be a list");
       for (const auto& ch : c["children"]) out.children.push_back(child(ch));
     }
     if (c.contains("hit")) {
-      const json& h = c["hit"];
-      if (h.is_string() && h.get<std::string>() == "none") {
+      const Json& h = c["hit"];
+      if (h.isText() && h.asText() == "none") {
         out.hit.kind = HitKind::None;
-      } else if (h.is_object()) {
+      } else if (h.isObject()) {
         allowOnly(h, {"rect", "ellipse"});
         const char* key = h.contains("rect") ? "rect" : "ellipse";
-        if (!h.contains(key) || !h[key].is_array() || h[key].size() != 4)
+        if (!h.contains(key) || !h[key].isList() || h[key].size() != 4)
           fail("'hit' wants {\"rect\": [x, y, w, h]} or {\"ellipse\": [cx, cy, rx, ry]}");
         for (const auto& n : h[key])
-          if (!n.is_number()) fail("'hit' numbers only");
+          if (!n.isNumber()) fail("'hit' numbers only");
         out.hit.kind = h.contains("rect") ? HitKind::Rect : HitKind::Ellipse;
-        out.hit.x = sane(h[key][0].get<double>(), "hit");
-        out.hit.y = sane(h[key][1].get<double>(), "hit");
-        out.hit.w = sane(h[key][2].get<double>(), "hit");
-        out.hit.h = sane(h[key][3].get<double>(), "hit");
+        out.hit.x = sane(h[key][0].asDouble(), "hit");
+        out.hit.y = sane(h[key][1].asDouble(), "hit");
+        out.hit.w = sane(h[key][2].asDouble(), "hit");
+        out.hit.h = sane(h[key][3].asDouble(), "hit");
       } else {
         fail("'hit' must be \"none\" or an object");
       }
@@ -424,16 +421,16 @@ struct LibraryLoader {
 
   void parse(const std::string& textIn, Library& lib) {
     this->lib = &lib;
-    json doc;
+    Json doc;
     try {
-      doc = json::parse(textIn);
-    } catch (const json::parse_error& e) {
+      doc = Json::parse(textIn);
+    } catch (const JsonError& e) {
       // Turn the byte offset into a line number a person can find.
       size_t line = 1 + std::count(textIn.begin(),
                                    textIn.begin() + std::min<size_t>(e.byte, textIn.size()), '\n');
       throw ContentError{file + ":" + std::to_string(line) + ": not valid JSON (" + e.what() + ")"};
     }
-    if (!doc.is_object() || !doc.contains("classes") || !doc["classes"].is_object())
+    if (!doc.isObject() || !doc.contains("classes") || !doc["classes"].isObject())
       fail("wants an object with \"classes\"");
     allowOnly(doc, {"classes", "comment"});
     for (auto it = doc["classes"].begin(); it != doc["classes"].end(); ++it) {

@@ -2,22 +2,20 @@
 
 #include <algorithm>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <set>
+#include "runtime/json.h"
 
 #include "runtime/text_io.h"
 
 namespace mg::plan {
-
-using nlohmann::json;
 
 namespace {
 
 // Reads one entry of a plan file, naming the file and entry in every complaint.
 class Reader {
  public:
-  Reader(const json& j, std::string where) : j_(j), where_(std::move(where)) {
-    if (!j_.is_object()) fail("expected an object");
+  Reader(const Json& j, std::string where) : j_(j), where_(std::move(where)) {
+    if (!j_.isObject()) fail("expected an object");
   }
 
   [[noreturn]] void fail(const std::string& what) const { throw PlanError(where_ + ": " + what); }
@@ -32,58 +30,57 @@ class Reader {
       if (required) fail(std::string("missing \"") + key + "\"");
       return {};
     }
-    if (!j_[key].is_string()) fail(std::string("\"") + key + "\" must be text");
-    return j_[key].get<std::string>();
+    if (!j_[key].isText()) fail(std::string("\"") + key + "\" must be text");
+    return j_[key].asText();
   }
   int number(const char* key, bool required = true, int otherwise = 0) {
     if (!has(key)) {
       if (required) fail(std::string("missing \"") + key + "\"");
       return otherwise;
     }
-    if (!j_[key].is_number_integer()) fail(std::string("\"") + key + "\" must be a whole number");
-    return j_[key].get<int>();
+    if (!j_[key].isInteger()) fail(std::string("\"") + key + "\" must be a whole number");
+    return j_[key].asInt();
   }
   bool flag(const char* key) {
     if (!has(key)) return false;
-    if (!j_[key].is_boolean()) fail(std::string("\"") + key + "\" must be true or false");
-    return j_[key].get<bool>();
+    if (!j_[key].isBool()) fail(std::string("\"") + key + "\" must be true or false");
+    return j_[key].asBool();
   }
   // A list of texts; a single text counts as a list of one.
   std::vector<std::string> texts(const char* key) {
     std::vector<std::string> out;
     if (!has(key)) return out;
-    const json& v = j_[key];
-    if (v.is_string()) return {v.get<std::string>()};
-    if (!v.is_array()) fail(std::string("\"") + key + "\" must be a list of texts");
-    for (const json& e : v) {
-      if (!e.is_string()) fail(std::string("\"") + key + "\" must be a list of texts");
-      out.push_back(e.get<std::string>());
+    const Json& v = j_[key];
+    if (v.isText()) return {v.asText()};
+    if (!v.isList()) fail(std::string("\"") + key + "\" must be a list of texts");
+    for (const Json& e : v) {
+      if (!e.isText()) fail(std::string("\"") + key + "\" must be a list of texts");
+      out.push_back(e.asText());
     }
     return out;
   }
   std::vector<int> numbers(const char* key) {
     std::vector<int> out;
     if (!has(key)) return out;
-    const json& v = j_[key];
-    if (!v.is_array()) fail(std::string("\"") + key + "\" must be a list of whole numbers");
-    for (const json& e : v) {
-      if (!e.is_number_integer())
-        fail(std::string("\"") + key + "\" must be a list of whole numbers");
-      out.push_back(e.get<int>());
+    const Json& v = j_[key];
+    if (!v.isList()) fail(std::string("\"") + key + "\" must be a list of whole numbers");
+    for (const Json& e : v) {
+      if (!e.isInteger()) fail(std::string("\"") + key + "\" must be a list of whole numbers");
+      out.push_back(e.asInt());
     }
     return out;
   }
-  const json* list(const char* key) {
+  const Json* list(const char* key) {
     if (!has(key)) return nullptr;
-    if (!j_[key].is_array()) fail(std::string("\"") + key + "\" must be a list");
+    if (!j_[key].isList()) fail(std::string("\"") + key + "\" must be a list");
     return &j_[key];
   }
-  const json* object(const char* key) {
+  const Json* object(const char* key) {
     if (!has(key)) return nullptr;
-    if (!j_[key].is_object()) fail(std::string("\"") + key + "\" must be an object");
+    if (!j_[key].isObject()) fail(std::string("\"") + key + "\" must be an object");
     return &j_[key];
   }
-  const json& raw(const char* key) {
+  const Json& raw(const char* key) {
     seen_.insert(key);
     return j_.at(key);
   }
@@ -94,7 +91,7 @@ class Reader {
   }
 
  private:
-  const json& j_;
+  const Json& j_;
   std::string where_;
   std::set<std::string> seen_;
 };
@@ -108,7 +105,7 @@ Place placeOf(Reader& r, const char* key) {
   return *p;
 }
 
-Action readAction(const json& j, const std::string& where) {
+Action readAction(const Json& j, const std::string& where) {
   Reader r(j, where);
   Action a;
   int kinds = 0;
@@ -164,15 +161,15 @@ Action readAction(const json& j, const std::string& where) {
 
 std::vector<Action> readActions(Reader& r, const std::string& where) {
   std::vector<Action> out;
-  if (const json* list = r.list("actions")) {
+  if (const Json* list = r.list("actions")) {
     int n = 0;
-    for (const json& a : *list)
+    for (const Json& a : *list)
       out.push_back(readAction(a, where + ": action " + std::to_string(++n)));
   }
   return out;
 }
 
-Clue readClue(const json& j, const std::string& where) {
+Clue readClue(const Json& j, const std::string& where) {
   Reader r(j, where);
   Clue c;
   c.forElement = r.text("for");
@@ -183,62 +180,62 @@ Clue readClue(const json& j, const std::string& where) {
 }
 
 void readMechanisms(Reader& r, Element& e) {
-  if (const json* w = r.object("wheels")) {
+  if (const Json* w = r.object("wheels")) {
     Reader m(*w, r.where() + ": wheels");
     e.wheels = Wheels{m.texts("faces"), m.numbers("solution"), m.text("checkButton", false)};
     m.done();
   }
-  if (const json* b = r.object("buttons")) {
+  if (const Json* b = r.object("buttons")) {
     Reader m(*b, r.where() + ": buttons");
     e.buttons = Buttons{m.texts("names"), m.text("answer")};
     m.done();
   }
-  if (const json* d = r.object("dials")) {
+  if (const Json* d = r.object("dials")) {
     Reader m(*d, r.where() + ": dials");
     Dials dials;
     dials.names = m.texts("names");
     dials.start = m.numbers("start");
     dials.step = m.number("step");
-    for (const json& t : m.raw("turns")) {
-      if (!t.is_boolean()) m.fail("\"turns\" must be a list of true or false");
-      dials.turns.push_back(t.get<bool>());
+    for (const Json& t : m.raw("turns")) {
+      if (!t.isBool()) m.fail("\"turns\" must be a list of true or false");
+      dials.turns.push_back(t.asBool());
     }
     m.done();
     e.dials = dials;
   }
-  if (const json* t = r.object("tiles")) {
+  if (const Json* t = r.object("tiles")) {
     Reader m(*t, r.where() + ": tiles");
     e.tiles = Tiles{m.number("states"), m.numbers("start")};
     m.done();
   }
-  if (const json* s = r.object("swap")) {
+  if (const Json* s = r.object("swap")) {
     Reader m(*s, r.where() + ": swap");
     Swap swap;
     swap.pictures = m.texts("pictures");
     swap.start = m.numbers("start");
     swap.solution = m.numbers("solution");
-    for (const json& n : m.raw("neighbours")) {
+    for (const Json& n : m.raw("neighbours")) {
       std::vector<int> row;
-      for (const json& k : n) {
-        if (!k.is_number_integer()) m.fail("\"neighbours\" must be lists of piece numbers");
-        row.push_back(k.get<int>());
+      for (const Json& k : n) {
+        if (!k.isInteger()) m.fail("\"neighbours\" must be lists of piece numbers");
+        row.push_back(k.asInt());
       }
       swap.neighbours.push_back(row);
     }
     m.done();
     e.swap = swap;
   }
-  if (const json* c = r.object("crank")) {
+  if (const Json* c = r.object("crank")) {
     Reader m(*c, r.where() + ": crank");
     e.crank = Crank{m.number("checkpoints")};
     m.done();
   }
 }
 
-Element readElement(const json& j, const std::string& file, const std::string& family, int n) {
+Element readElement(const Json& j, const std::string& file, const std::string& family, int n) {
   std::string where = file + ": entry " + std::to_string(n);
-  if (j.is_object() && j.contains("id") && j["id"].is_string())
-    where = file + ": '" + j["id"].get<std::string>() + "'";
+  if (j.isObject() && j.contains("id") && j["id"].isText())
+    where = file + ": '" + j["id"].asText() + "'";
   Reader r(j, where);
   Element e;
   e.id = r.text("id");
@@ -250,9 +247,9 @@ Element readElement(const json& j, const std::string& file, const std::string& f
   e.at = placeOf(r, "at");
   e.actions = readActions(r, where);
   if (r.has("clue")) {
-    const json& c = r.raw("clue");
-    if (c.is_array()) {
-      for (const json& one : c) e.clues.push_back(readClue(one, where + ": clue"));
+    const Json& c = r.raw("clue");
+    if (c.isList()) {
+      for (const Json& one : c) e.clues.push_back(readClue(one, where + ": clue"));
     } else {
       e.clues.push_back(readClue(c, where + ": clue"));
     }
@@ -265,10 +262,10 @@ Element readElement(const json& j, const std::string& file, const std::string& f
   return e;
 }
 
-HotspotSet readSet(const json& j, const std::string& file, int n) {
+HotspotSet readSet(const Json& j, const std::string& file, int n) {
   std::string where = file + ": set " + std::to_string(n);
-  if (j.is_object() && j.contains("name") && j["name"].is_string())
-    where = file + ": set '" + j["name"].get<std::string>() + "'";
+  if (j.isObject() && j.contains("name") && j["name"].isText())
+    where = file + ": set '" + j["name"].asText() + "'";
   Reader r(j, where);
   HotspotSet s;
   s.name = r.text("name");
@@ -278,8 +275,8 @@ HotspotSet readSet(const json& j, const std::string& file, int n) {
   s.holderClass = r.text("holder");
   s.at = placeOf(r, "at");
   s.alsoHides = r.texts("alsoHides");
-  if (const json* list = r.list("hotspots")) {
-    for (const json& h : *list) {
+  if (const Json* list = r.list("hotspots")) {
+    for (const Json& h : *list) {
       Reader hr(h, where + ": hotspot " + std::to_string(s.hotspots.size() + 1));
       Hotspot spot;
       spot.number = hr.number("m");
@@ -294,7 +291,7 @@ HotspotSet readSet(const json& j, const std::string& file, int n) {
   return s;
 }
 
-Item readItem(const json& j, const std::string& file, int n) {
+Item readItem(const Json& j, const std::string& file, int n) {
   Reader r(j, file + ": item entry " + std::to_string(n));
   Item item;
   item.id = r.number("id");
@@ -308,14 +305,14 @@ Item readItem(const json& j, const std::string& file, int n) {
   item.name = ir.text("name");
   item.taken = ir.texts("taken");
   item.from = ir.text("from");
-  if (const json* uses = ir.list("usedAt")) {
-    for (const json& u : *uses) {
+  if (const Json* uses = ir.list("usedAt")) {
+    for (const Json& u : *uses) {
       Reader ur(u, ir.where() + ": usedAt");
       item.usedAt.push_back(ItemUse{ur.text("at"), ur.text("flag")});
       ur.done();
     }
   }
-  if (const json* up = ir.object("usedUp")) {
+  if (const Json* up = ir.object("usedUp")) {
     Reader ur(*up, ir.where() + ": usedUp");
     item.usedUpBy = ur.text("by");
     item.usedUpWhen = ur.text("when");
@@ -328,12 +325,12 @@ Item readItem(const json& j, const std::string& file, int n) {
   return item;
 }
 
-json readJson(const std::filesystem::path& path) {
+Json readJson(const std::filesystem::path& path) {
   std::optional<std::string> text = readWholeFile(path);
   if (!text) throw PlanError(path.filename().string() + ": cannot be read");
   try {
-    return json::parse(*text);
-  } catch (const json::parse_error& e) {
+    return Json::parse(*text);
+  } catch (const JsonError& e) {
     throw PlanError(path.filename().string() + ": not valid JSON (" + e.what() + ")");
   } catch (const std::exception& e) {
     throw PlanError(path.filename().string() + ": cannot be read (" + e.what() + ")");
@@ -630,13 +627,13 @@ Plan loadPlan(const std::filesystem::path& dir) {
   Plan plan;
   for (const auto& path : files) {
     const std::string file = path.filename().string();
-    const json doc = readJson(path);
-    if (!doc.is_object()) throw PlanError(file + ": expected an object");
+    const Json doc = readJson(path);
+    if (!doc.isObject()) throw PlanError(file + ": expected an object");
     for (auto it = doc.begin(); it != doc.end(); ++it) {
       const std::string& key = it.key();
-      if (!it->is_array()) throw PlanError(file + ": \"" + key + "\" must be a list");
+      if (!it->isList()) throw PlanError(file + ": \"" + key + "\" must be a list");
       int n = 0;
-      for (const json& entry : *it) {
+      for (const Json& entry : *it) {
         ++n;
         if (key == "rooms") {
           Reader r(entry, file + ": room " + std::to_string(n));

@@ -20,10 +20,6 @@ add_link_options(-fwasm-exceptions)
 # Behaviours are found by type without dynamic_cast (MG_BEHAVIOUR_KIND, runtime/behaviour.h).
 add_compile_options(-fno-rtti)
 
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${sysroot}/include")
-
 add_library(mg_web_sdl INTERFACE)
 target_include_directories(mg_web_sdl SYSTEM INTERFACE "${sysroot}/include")
 target_link_libraries(mg_web_sdl INTERFACE
