@@ -198,7 +198,9 @@ if grep -rhoE '"image" *: *"[^"]*"' content/library | grep -vE '\.svg"$'; then
 fi
 # The page carries DejaVu Sans cut down to the letters the game draws (platform/web/letters.py)
 # and to what SDL_ttf reads (no layout tables: it shapes no text; the old kern table it does
-# read, so words are spaced as on the desktop): the fonts were most of the page's data.
+# read, so words are spaced as on the desktop): the fonts were most of the page's data. Nor their
+# hinting instructions, half of what was left: a phone's dense screen draws the letters at 20
+# pixels and more, where the outlines alone look the same.
 fonts=$web/fonts
 mkdir -p "$fonts"
 /usr/bin/python3 platform/web/letters.py "$root" >"$fonts/letters.new"
@@ -208,7 +210,7 @@ for f in DejaVuSans DejaVuSans-Bold; do
     [ ! "$fonts/$f.ttf" -nt "/usr/share/fonts/truetype/dejavu/$f.ttf" ]; then
     /usr/bin/python3 -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$f.ttf" \
       --text-file="$fonts/letters.txt" --layout-features= --drop-tables+=GDEF,GPOS,GSUB,MATH \
-      --legacy-kern --output-file="$fonts/$f.ttf" 2>/dev/null
+      --legacy-kern --no-hinting --output-file="$fonts/$f.ttf" 2>/dev/null
   fi
 done
 emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
