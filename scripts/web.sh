@@ -102,7 +102,8 @@ build_stack() {
   # drivers, or its software renderer, blitters and YUV (the page composes through WebGL, and
   # the game converts its pictures itself); FreeType's TrueType
   # driver alone, without what DejaVu Sans never needs (variations, colour, bitmaps, Mac and
-  # compressed fonts); SVG pictures only; WAV sounds only (SDL_mixer, which the desktop sound
+  # compressed fonts) nor its hinting interpreter (the page's fonts carry no hints); SVG
+  # pictures only; WAV sounds only (SDL_mixer, which the desktop sound
   # code compiles against).
   local small=(-DCMAKE_BUILD_TYPE=MinSizeRel)
   local fast=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
@@ -126,7 +127,7 @@ MODULES
     TT_CONFIG_OPTION_POSTSCRIPT_NAMES TT_CONFIG_OPTION_SFNT_NAMES TT_CONFIG_CMAP_FORMAT_0
     TT_CONFIG_CMAP_FORMAT_2 TT_CONFIG_CMAP_FORMAT_6 TT_CONFIG_CMAP_FORMAT_8
     TT_CONFIG_CMAP_FORMAT_10 TT_CONFIG_CMAP_FORMAT_13 TT_CONFIG_CMAP_FORMAT_14
-    TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF)
+    TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF TT_CONFIG_OPTION_BYTECODE_INTERPRETER)
   local o
   for o in "${off[@]}"; do
     grep -q "^#define $o\$" "$ft/include/freetype/config/ftoption.h" ||

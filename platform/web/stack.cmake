@@ -16,6 +16,10 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 # emscripten's JavaScript stand-in, and no call out to JavaScript around each call that may throw.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# Optimised across all of the game's files when linked: a function another file calls once is
+# folded into it, and what no one calls goes.
+add_compile_options(-flto)
+add_link_options(-flto)
 # No RTTI: every std::function kept the mangled name of its lambda's type (90 KB of names).
 # Behaviours are found by type without dynamic_cast (MG_BEHAVIOUR_KIND, runtime/behaviour.h).
 add_compile_options(-fno-rtti)
