@@ -66,8 +66,21 @@ struct JsonReader {
   std::string_view s;
   std::size_t p = 0;
 
+  // "line L, column C" of the reader's place, for a person to find it.
+  std::string place() const {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < p && i < s.size(); ++i) {
+      if (s[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
   [[noreturn]] void fail(const std::string& what) const {
-    throw JsonError("syntax error at byte " + std::to_string(p + 1) + ": " + what, p);
+    throw JsonError("syntax error at " + place() + ": " + what, p);
   }
   std::string found() const {
     if (p >= s.size()) return "the end of the text";
@@ -308,7 +321,7 @@ struct JsonReader {
     v.double_ = std::strtod(token.c_str(), nullptr);
     if (!std::isfinite(v.double_)) {
       p = from;
-      throw JsonError("number overflow parsing '" + token + "'", from);
+      throw JsonError("number overflow parsing '" + token + "' at " + place(), from);
     }
   }
 };

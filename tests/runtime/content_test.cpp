@@ -59,7 +59,7 @@ TEST(Content, BrokenFilesAreOneClearErrorAndLeaveTheLibraryAsItWas) {
       {R"({"classes": {"A": {"art": [{"shape": "line", "points": [0, 0, -1e308, 4]}]}}})",
        "'points' is -1e+308"},
       {R"({"classes": {"A": {"art": [{"shape": "rect", "w": 1e999}]}}})",
-       "broken.json:1: not valid JSON (number overflow parsing '1e999')"},
+       "broken.json:1: not valid JSON (number overflow parsing '1e999'"},
       {R"({"classes": {"A": {"children": [{"class": "B", "x": 100001}]}}})", "'x' is 100001"},
       {R"({"classes": {"A": {"children": [{"class": "B", "keys": [{"state": 1, "scale": -2e9}]}]}}})",
        "'scale' is -2e+09"},

@@ -134,6 +134,7 @@ TEST(Json, RefusesWhatTheGeneralReaderRefusesAndSaysWhere) {
       {"\"\xff\"", 1},          // no UTF-8 byte at all
       {R"({"w": 1e999})", 6},   // beyond a double
       {"[-1e400]", 1},
+      {"[1,\n  2 3]", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -144,6 +145,19 @@ TEST(Json, RefusesWhatTheGeneralReaderRefusesAndSaysWhere) {
     } catch (const JsonError& e) {
       EXPECT_EQ(e.byte, c.byte) << e.what();
     }
+  }
+  // And says it as a person finds it.
+  try {
+    Json::parse("[1,\n  2 3]");
+    ADD_FAILURE() << "read";
+  } catch (const JsonError& e) {
+    EXPECT_NE(std::string(e.what()).find("line 2, column 5"), std::string::npos) << e.what();
+  }
+  try {
+    Json::parse("{\n\"w\": -1e400}");
+    ADD_FAILURE() << "read";
+  } catch (const JsonError& e) {
+    EXPECT_STREQ(e.what(), "number overflow parsing '-1e400' at line 2, column 6");
   }
 }
 
