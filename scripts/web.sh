@@ -173,13 +173,7 @@ flock -u 9
 started=$SECONDS
 # The script's minifier, at the version this emscripten was made with (its native build, with
 # Java as its fallback), kept beside the SDL stack.
-closure=20220104.0.0
-have=$(node -p "require('$cache/closure/node_modules/google-closure-compiler/package.json').version" 2>/dev/null || true)
-if [ "$have" != "$closure" ]; then
-  mkdir -p "$cache/closure"
-  [ -f "$cache/closure/package.json" ] || echo '{"private": true}' >"$cache/closure/package.json"
-  (cd "$cache/closure" && npm install --no-audit --no-fund --silent "google-closure-compiler@$closure")
-fi
+scripts/npm-tool.sh "$cache/closure" google-closure-compiler 20220104.0.0
 export EM_CLOSURE_COMPILER=$cache/closure/node_modules/.bin/google-closure-compiler
 # The minifier shortens every property name it is not told of: each Module.* or mg* name the page
 # and its tests share with the game's script must be in platform/web/externs.js.

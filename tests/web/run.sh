@@ -12,13 +12,7 @@ scripts/deps.sh chromium
 cache=${MORROWGATE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morrowgate-web}
 driver=$cache/driver
 # Only the driver, at a version known to drive Debian's Chromium: the browser is Debian's.
-playwright=1.66.1
-have=$(node -p "require('$driver/node_modules/playwright-core/package.json').version" 2>/dev/null || true)
-if [ "$have" != "$playwright" ]; then
-  mkdir -p "$driver"
-  [ -f "$driver/package.json" ] || echo '{"private": true}' >"$driver/package.json"
-  (cd "$driver" && npm install --no-audit --no-fund --silent "playwright-core@$playwright")
-fi
+scripts/npm-tool.sh "$driver" playwright-core 1.66.1
 out=build/web/browser
 rm -rf "$out"
 mkdir -p "$out"
