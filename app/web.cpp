@@ -113,11 +113,11 @@ bool pictureBroken() {
 }
 
 // The sounds are made ahead in what a frame leaves of its time, so no tap waits for all of them
-// at once (a slowed phone takes most of a second for the loop alone): at most 4 ms a frame, and
+// at once (a slowed phone takes most of a second for the loop alone): at most 6 ms a frame, and
 // none past 10 ms into it.
 void makeSoundsAhead(double started) {
   if (!web->sound || web->sound->allMade()) return;
-  const double now = mg::web::nowMs(), until = std::min(started + 10, now + 4);
+  const double now = mg::web::nowMs(), until = std::min(started + 10, now + 6);
   if (now >= until) return;
   web->sound->makeAhead(until);
   mg_web_sound_step(mg::web::nowMs() - now);

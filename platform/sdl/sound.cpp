@@ -32,31 +32,40 @@ double midi(double note) {
 // slices is sample for sample the one made at once.
 struct Track {
   struct Note {
-    enum class Kind { Bell, Pad, Glide, Noise, Swish, Creak } kind;
+    enum class Kind { Bell, Pad, Glide, Noise, Swish, Creak } kind = Kind::Bell;
     size_t i0 = 0, n = 0;
     double f0 = 0, f1 = 0, gain = 0, decay = 0, length = 0, smooth = 0;
-    // Carried from one slice to the next: a glide's phase, the noise's generator and filter.
+    // Carried from one slice to the next: a glide's phase, the noise's generator and filter,
+    // the turning phasors of a bell's or a pad's sines and the fall of a bell's ring.
     double phase = 0, prev = 0;
+    struct Turn {
+      double c = 1, s = 0;  // the cosine and sine of the angle so far
+    } turn[3];
+    double fall = 1;
     std::uint32_t seed = 0;
     size_t k = 0;  // the next sample to mix
   };
 
   int rate;
-  std::vector<double> s;
+  // The mix, cleared a slice at a time before the notes go in (the loop's is 5 MB: clearing it
+  // at once was a slowed phone's whole frame).
+  std::unique_ptr<double[]> s;
+  size_t size;
   bool wrap = false;
   std::vector<Note> notes;
   double peak = 1;
   Track(int r, double seconds, bool w = false)
-      : rate(r), s(static_cast<size_t>(seconds * r)), wrap(w) {}
+      : rate(r), size(static_cast<size_t>(seconds * r)), wrap(w) {}
 
   void add(size_t i, double v) {
-    if (i < s.size())
+    if (i < size)
       s[i] += v;
     else if (wrap)
-      s[i % s.size()] += v;
+      s[i % size] += v;
   }
   Note& note(Note::Kind kind, double start, double length) {
-    Note n{kind};
+    Note n;
+    n.kind = kind;
     n.i0 = static_cast<size_t>(start * rate);
     n.n = static_cast<size_t>(length * rate);
     n.length = length;
@@ -109,46 +118,77 @@ struct Track {
     return std::move(*this);
   }
 
-  // Mixes samples [note.k, to) of one note.
+  // A phasor turned on by one sample's angle, whose cosine and sine are `dc` and `ds`.
+  static void turn(Note::Turn& p, double dc, double ds) {
+    const double c = p.c * dc - p.s * ds;
+    p.s = p.s * dc + p.c * ds;
+    p.c = c;
+  }
+
+  // Mixes samples [note.k, to) of one note. Bells and pads, most of the loop, turn phasors
+  // from sample to sample instead of taking a sine of each (a fifth of the time, and the same
+  // 16-bit samples).
   void mix(Note& note, size_t to) {
     const size_t i0 = note.i0;
     const double gain = note.gain, decay = note.decay, length = note.length;
-    for (size_t k = note.k; k < to; ++k) {
-      double t = double(k) / rate;
-      switch (note.kind) {
-        case Note::Kind::Bell: {
-          const double freq = note.f0;
-          double env = std::exp(-t / decay) * std::min(1.0, t / 0.004);
-          double v = std::sin(2 * M_PI * freq * t) + 0.25 * std::sin(2 * M_PI * 2 * freq * t);
-          add(i0 + k, gain * env * v);
-          break;
+    switch (note.kind) {
+      case Note::Kind::Bell: {
+        // A sine and its octave (sin 2x = 2 sin x cos x), struck and falling away.
+        const double w = 2 * M_PI * note.f0 / rate, dc = std::cos(w), ds = std::sin(w);
+        const double fall = std::exp(-1.0 / (decay * rate));
+        Note::Turn p = note.turn[0];
+        for (size_t k = note.k; k < to; ++k) {
+          double t = double(k) / rate;
+          double env = note.fall * std::min(1.0, t / 0.004);
+          add(i0 + k, gain * env * (p.s + 0.25 * (2 * p.s * p.c)));
+          turn(p, dc, ds);
+          note.fall *= fall;
         }
-        case Note::Kind::Pad: {
-          const double freq = note.f0;
-          double env = std::sin(M_PI * t / length);
-          env *= env;
-          double v = std::sin(2 * M_PI * freq * t) + 0.3 * std::sin(2 * M_PI * freq * 1.002 * t);
-          add(i0 + k, gain * env * v);
-          break;
+        note.turn[0] = p;
+        break;
+      }
+      case Note::Kind::Pad: {
+        // The swell (a squared half sine) and two sines a shade apart.
+        const double w[3] = {M_PI / (length * rate), 2 * M_PI * note.f0 / rate,
+                             2 * M_PI * note.f0 * 1.002 / rate};
+        const double dc[3] = {std::cos(w[0]), std::cos(w[1]), std::cos(w[2])};
+        const double ds[3] = {std::sin(w[0]), std::sin(w[1]), std::sin(w[2])};
+        Note::Turn e = note.turn[0], a = note.turn[1], b = note.turn[2];
+        for (size_t k = note.k; k < to; ++k) {
+          add(i0 + k, gain * (e.s * e.s) * (a.s + 0.3 * b.s));
+          turn(e, dc[0], ds[0]);
+          turn(a, dc[1], ds[1]);
+          turn(b, dc[2], ds[2]);
         }
-        case Note::Kind::Glide: {
+        note.turn[0] = e;
+        note.turn[1] = a;
+        note.turn[2] = b;
+        break;
+      }
+      case Note::Kind::Glide:
+        for (size_t k = note.k; k < to; ++k) {
+          double t = double(k) / rate;
           double f = note.f0 + (note.f1 - note.f0) * (t / length);
           note.phase += 2 * M_PI * f / rate;
           double env = std::exp(-t / decay) * std::min(1.0, t / 0.002);
           add(i0 + k, gain * env * std::sin(note.phase));
-          break;
         }
-        case Note::Kind::Noise:
-        case Note::Kind::Swish: {
+        break;
+      case Note::Kind::Noise:
+      case Note::Kind::Swish:
+        for (size_t k = note.k; k < to; ++k) {
+          double t = double(k) / rate;
           note.seed = note.seed * 1664525u + 1013904223u;
           double white = (note.seed >> 8) / double(1 << 24) * 2 - 1;
           note.prev = note.smooth * note.prev + (1 - note.smooth) * white;
           double env = note.kind == Note::Kind::Noise ? gain * std::exp(-t / decay)
                                                       : 4 * gain * std::sin(M_PI * t / length);
           add(i0 + k, env * note.prev);
-          break;
         }
-        case Note::Kind::Creak: {
+        break;
+      case Note::Kind::Creak:
+        for (size_t k = note.k; k < to; ++k) {
+          double t = double(k) / rate;
           double f = 180 + 60 * std::sin(2 * M_PI * 1.3 * t) + 40 * t;
           note.phase += 2 * M_PI * f / rate;
           double grain = 0.6 + 0.4 * std::sin(2 * M_PI * 23 * t);
@@ -156,9 +196,8 @@ struct Track {
           double v = std::sin(note.phase) + 0.5 * std::sin(2 * note.phase) +
                      0.3 * std::sin(3 * note.phase);
           add(i0 + k, gain * env * grain * v);
-          break;
         }
-      }
+        break;
     }
     note.k = to;
   }
@@ -361,8 +400,20 @@ SoundMaker::~SoundMaker() = default;
 bool SoundMaker::make(std::size_t work) {
   Track& t = *track_;
   while (work > 0 && stage_ != Stage::Done) {
-    const size_t size = t.s.size();
+    const size_t size = t.size;
     switch (stage_) {
+      case Stage::Clear: {
+        if (!t.s) t.s.reset(new double[size]);
+        const size_t to = at_ + std::min(work, size - at_);
+        work -= to - at_;
+        std::fill(t.s.get() + at_, t.s.get() + to, 0.0);
+        at_ = to;
+        if (at_ == size) {
+          stage_ = Stage::Notes;
+          at_ = 0;
+        }
+        break;
+      }
       case Stage::Notes: {
         if (note_ == t.notes.size()) {
           stage_ = Stage::Level;
@@ -399,7 +450,7 @@ bool SoundMaker::make(std::size_t work) {
         }
         if (at_ == size) {
           stage_ = Stage::Done;
-          t.s = {};  // the mix is not needed once copied: the loop's is 5 MB
+          t.s.reset();  // the mix is not needed once copied
         }
         break;
       }

@@ -56,7 +56,8 @@ class SoundMaker {
   SoundMaker& operator=(const SoundMaker&) = delete;
 
   const std::string& name() const { return name_; }
-  // Does about `work` samples' worth more (each note's, then the level's, then the copy's);
+  // Does about `work` samples' worth more (the mix cleared, each note mixed in, the level
+  // found, the 16-bit copy made);
   // true once the sound is whole.
   bool make(std::size_t work);
   bool done() const { return stage_ == Stage::Done; }
@@ -65,10 +66,10 @@ class SoundMaker {
   Pcm take() { return std::move(pcm_); }
 
  private:
-  enum class Stage { Notes, Level, Copy, Done };
+  enum class Stage { Clear, Notes, Level, Copy, Done };
   std::string name_;
   std::unique_ptr<Track> track_;
-  Stage stage_ = Stage::Notes;
+  Stage stage_ = Stage::Clear;
   std::size_t note_ = 0;  // the note being mixed
   std::size_t at_ = 0;    // the sample being measured or copied
   double top_ = 1e-9;     // the loudest sample so far

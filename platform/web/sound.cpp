@@ -88,9 +88,9 @@ namespace mg::web {
 
 namespace {
 
-// Samples made or copied between two looks at the clock: well under a millisecond of a slowed
-// phone's time.
-constexpr std::size_t kSlice = 2048;
+// Samples made or copied between two looks at the clock: a fraction of a millisecond of a
+// slowed phone's time.
+constexpr std::size_t kSlice = 512;
 
 }  // namespace
 
