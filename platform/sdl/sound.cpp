@@ -57,7 +57,8 @@ struct Track {
   Track(int r, double seconds, bool w = false)
       : rate(r), size(static_cast<size_t>(seconds * r)), wrap(w) {}
 
-  void add(size_t i, double v) {
+  // Both called for every sample of every note: inlined even where the build is for size.
+  [[gnu::always_inline]] void add(size_t i, double v) {
     if (i < size)
       s[i] += v;
     else if (wrap)
@@ -119,7 +120,7 @@ struct Track {
   }
 
   // A phasor turned on by one sample's angle, whose cosine and sine are `dc` and `ds`.
-  static void turn(Note::Turn& p, double dc, double ds) {
+  [[gnu::always_inline]] static void turn(Note::Turn& p, double dc, double ds) {
     const double c = p.c * dc - p.s * ds;
     p.s = p.s * dc + p.c * ds;
     p.c = c;

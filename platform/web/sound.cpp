@@ -113,6 +113,11 @@ bool WebSound::has(const std::string& name) const {
 }
 
 void WebSound::advance(std::size_t work) {
+  if (!spent_.samples.empty()) {
+    // Given back a slice at a time: a build for size lets go of a vector sample by sample.
+    spent_.samples.resize(spent_.samples.size() - std::min(work, spent_.samples.size()));
+    return;
+  }
   if (!making_) {
     making_ = std::make_unique<sdl::SoundMaker>(toMake_.front());
     toMake_.erase(toMake_.begin());
@@ -135,6 +140,7 @@ void WebSound::advance(std::size_t work) {
   handed_ += n;
   if (handed_ == count) {
     mg_audio_done(name.c_str());
+    spent_ = making_->take();
     making_.reset();
   }
 }

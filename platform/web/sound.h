@@ -35,8 +35,8 @@ class WebSound : public SoundService {
   // Makes sounds ahead until the page's clock (`mg::web::nowMs`) reads `untilMs`, or all are
   // in the page.
   void makeAhead(double untilMs);
-  // Every sound is in the page.
-  bool allMade() const { return toMake_.empty() && !making_; }
+  // Every sound is in the page, and what making them took is given back.
+  bool allMade() const { return toMake_.empty() && !making_ && spent_.samples.empty(); }
 
  private:
   // One slice of work on the sound under way (made, then copied to the page in slices).
@@ -47,9 +47,10 @@ class WebSound : public SoundService {
   LogSink& log_;
   bool open_ = false;
   std::vector<std::string> names_;
-  std::vector<std::string> toMake_;                  // not yet begun, in making order
-  std::unique_ptr<sdl::SoundMaker> making_;          // the one under way
-  std::size_t handed_ = 0;                           // its samples copied to the page so far
+  std::vector<std::string> toMake_;          // not yet begun, in making order
+  std::unique_ptr<sdl::SoundMaker> making_;  // the one under way
+  std::size_t handed_ = 0;                   // its samples copied to the page so far
+  sdl::Pcm spent_;  // one in the page, its samples let go of a slice at a time
   std::vector<std::pair<int, std::string>> voices_;  // the page's playback ids and their sounds
 };
 

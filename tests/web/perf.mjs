@@ -103,8 +103,9 @@ async function splash(context, url, toTitle, where, figure) {
     requestAnimationFrame(look);
   });
   await toTitle({ page });
-  const { steps, slices, sounds } = await page.evaluate(() => {
-    const out = { steps: Module.mgSteps, slices: Module.mgSoundSteps, sounds: window.mgSounds };
+  const { steps, slices, sounds, inPage } = await page.evaluate(() => {
+    const out = { steps: Module.mgSteps, slices: Module.mgSoundSteps, sounds: window.mgSounds,
+      inPage: Object.keys(Module.mgAudioBuffers || {}).length };
     Module.mgSteps = Module.mgSoundSteps = null;
     return out;
   });
@@ -115,7 +116,8 @@ async function splash(context, url, toTitle, where, figure) {
   figure(`the splash from the first frame (${where}, load ${loadavg()[0].toFixed(0)}): ` +
     `${steps.length} steps, median ${ms(percentile(costs, 50))}, worst ${ms(worst(costs))}, ` +
     `${over} over 16 ms; sounds made in ${slices.length} of them (worst slice ${ms(worst(slices))}, ` +
-    `${ms(total)} in all), ${sounds.count} sounds in the page by game time ${sounds.at} ms`);
+    `${ms(total)} in all); at the title ${inPage} sounds in the page, the last of them in by ` +
+    `game time ${Math.round(sounds.at)} ms`);
 }
 
 // A tap and the frame that answers it: from the touch's own time stamp to the end of the first
