@@ -1,8 +1,8 @@
 #pragma once
 // Sound through SDL2_mixer. The library sounds are made here, so the game ships no sound files:
 // a calm looping tune and short effects, each its own voice. They are made on a worker thread
-// (the tune alone, sixteen seconds of music, takes a good part of a second), so the first frame
-// never waits for them. Without a sound device the game runs silent, says so once in the log,
+// (the tune, sixteen seconds of music, is most of the work), so the first frame never waits for
+// them. Without a sound device the game runs silent, says so once in the log,
 // and makes nothing.
 
 #include <cstddef>
