@@ -198,7 +198,8 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       const nothing = idle.steps.filter((s) => !s[1] && !s[2]).map((s) => s[0]);
       figure(`the hall's clock tick (${where}, load ${loadavg()[0].toFixed(0)}): ${ticks.length} ` +
         `frames drawn in ${idleSeconds} s (${paintedTicks} of them painted looks), median ` +
-        `${ms(percentile(ticks, 50))}, worst ${ms(worst(ticks))}; ${ahead.length} steps painted ahead ` +
+        `${ms(percentile(ticks, 50))}, worst ${ms(worst(ticks))} (each: ` +
+        `${[...ticks].sort((a, b) => a - b).map((v) => v.toFixed(1)).join(' ')}); ${ahead.length} steps painted ahead ` +
         `(worst ${ms(worst(ahead))}), ${nothing.length} steps drew nothing (median ` +
         `${ms(percentile(nothing, 50))}, worst ${ms(worst(nothing))})`);
 
