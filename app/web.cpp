@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -68,9 +69,14 @@ struct WebGame {
 WebGame* web = nullptr;
 
 // While the page keeps a list in `Module.mgSteps` (a test measuring frames), every step adds
-// [its ms, whether it drew, looks it painted, the game's ms after it].
+// [its ms, whether it drew, looks it painted, the game's ms after it, the page's time it ended].
 EM_JS(void, mg_web_step, (double ms, int drew, double painted, double gameMs), {
-  if (Module.mgSteps) Module.mgSteps.push([ ms, drew, painted, gameMs ]);
+  if (Module.mgSteps) Module.mgSteps.push([ ms, drew, painted, gameMs, performance.now() ]);
+});
+
+// While the page keeps a list in `Module.mgSoundSteps`, every step that made sounds adds its ms.
+EM_JS(void, mg_web_sound_step, (double ms), {
+  if (Module.mgSoundSteps) Module.mgSoundSteps.push(ms);
 });
 
 std::uint64_t looksPainted() {
@@ -106,6 +112,17 @@ bool pictureBroken() {
   return true;
 }
 
+// The sounds are made ahead in what a frame leaves of its time, so no tap waits for all of them
+// at once (a slowed phone takes most of a second for the loop alone): at most 6 ms a frame, and
+// none past 10 ms into it.
+void makeSoundsAhead(double started) {
+  if (!web->sound || web->sound->allMade()) return;
+  const double now = mg::web::nowMs(), until = std::min(started + 10, now + 6);
+  if (now >= until) return;
+  web->sound->makeAhead(until);
+  mg_web_sound_step(mg::web::nowMs() - now);
+}
+
 void step() {
   double started = mg::web::nowMs();
   std::uint64_t drawn = web->window->framesDrawn();
@@ -124,6 +141,7 @@ void step() {
     mg::web::followPageVisibility(web->lifecycle);
     web->watching = true;
   }
+  makeSoundsAhead(started);
   double ms = mg::web::nowMs() - started;
   bool drew = web->window->framesDrawn() != drawn;
   if (drew) mg::web::recordFrame(ms);

@@ -10,10 +10,30 @@ namespace mg {
 
 Element::Element(Stage& stage, const ClassDef& def, std::string instanceName)
     : name(std::move(instanceName)), text(def.text), stage_(&stage), def_(&def) {
-  playing_ = def.stateCount > 1;
+  setPlaying(def.stateCount > 1);
 }
 
-Element::~Element() = default;
+Element::~Element() {
+  // A child held elsewhere outlives this element: it must not point at it.
+  for (const auto& c : children_)
+    if (c->parent_ == this) c->parent_ = nullptr;
+}
+
+void Element::countPlaying(int delta) {
+  for (Element* e = this; e; e = e->parent_) e->playingBelow_ += delta;
+}
+
+void Element::setPlaying(bool on) {
+  if (on == playing_) return;
+  playing_ = on;
+  countPlaying(on ? 1 : -1);
+}
+
+void Element::setParent(Element* parent) {
+  if (parent_ && playingBelow_) parent_->countPlaying(-playingBelow_);
+  parent_ = parent;
+  if (parent_ && playingBelow_) parent_->countPlaying(playingBelow_);
+}
 
 void Element::setRotation(double degrees) {
   if (!std::isfinite(degrees)) return;
@@ -57,11 +77,11 @@ std::string Element::path() const {
 }
 
 void Element::gotoAndStop(int s) {
-  playing_ = false;
+  setPlaying(false);
   enterState(s);
 }
 void Element::gotoAndPlay(int s) {
-  playing_ = def_->stateCount > 1;
+  setPlaying(def_->stateCount > 1);
   enterState(s);
 }
 void Element::gotoAndStop(const std::string& l) {
@@ -172,7 +192,7 @@ void Element::syncChildren(std::vector<Element*>& built) {
     c->scaleY = cd.placement.scaleY;
     c->alpha = cd.placement.alpha;
     c->visible = cd.visible;
-    c->parent_ = this;
+    c->setParent(this);
     applyKeys(cd, *c);
     built.push_back(c.get());
     next.push_back(std::move(c));
@@ -192,7 +212,7 @@ void Element::syncChildren(std::vector<Element*>& built) {
 }
 
 void Element::detach() {
-  parent_ = nullptr;
+  setParent(nullptr);
   notifyRemoved();
 }
 
@@ -384,7 +404,7 @@ bool Element::ownShapeContains(Point local) const {
 Element* Element::addChild(std::shared_ptr<Element> c) {
   if (!c) return nullptr;
   if (c->parent_) c->parent_->removeChild(c.get());
-  c->parent_ = this;
+  c->setParent(this);
   children_.push_back(c);
   if (c->entryPending_) c->runEntry();
   return c.get();

@@ -88,8 +88,8 @@ class Element : public std::enable_shared_from_this<Element> {
   void gotoAndStop(const std::string& label);
   void gotoAndPlay(int state);
   void gotoAndPlay(const std::string& label);
-  void play() { playing_ = def_->stateCount > 1; }
-  void stop() { playing_ = false; }
+  void play() { setPlaying(def_->stateCount > 1); }
+  void stop() { setPlaying(false); }
   // One step of a playing element, called by the stage each display tick.
   void advance();
 
@@ -143,6 +143,11 @@ class Element : public std::enable_shared_from_this<Element> {
   void runPendingChildEntries();
   void detach();
   void notifyRemoved();
+  void setPlaying(bool on);
+  // Adds `delta` to the playing count of this element and of every ancestor.
+  void countPlaying(int delta);
+  // Takes a parent (or, with null, leaves one), carrying this subtree's playing count along.
+  void setParent(Element* parent);
 
   Stage* stage_;
   const ClassDef* def_;
@@ -153,6 +158,9 @@ class Element : public std::enable_shared_from_this<Element> {
   double rotation_ = 0;
   int state_ = 1;
   bool playing_ = false;
+  // Elements playing in this subtree, this one included: the stage's tick and its idle test
+  // skip every branch where it is 0 instead of walking the whole tree each frame.
+  int playingBelow_ = 0;
   bool entryPending_ = true;
   unsigned moveSerial_ = 0;  // changes whenever the element enters a state
   std::map<PointerKind, std::vector<std::pair<std::string, PointerHandler>>> handlers_;

@@ -74,13 +74,14 @@ void Stage::offTick(const std::string& key) {
 }
 
 void Stage::collectPlaying(Element& e, std::vector<std::weak_ptr<Element>>& out) const {
+  if (e.playingBelow_ == 0) return;  // nothing plays down there
   if (e.playing()) out.push_back(e.weak_from_this());
   for (const auto& c : e.children()) collectPlaying(*c, out);
 }
 
 void Stage::tick() {
   // 1. Every element that is playing moves one state (those built during this tick wait).
-  if (root_) {
+  if (root_ && root_->playingBelow_ > 0) {
     std::vector<std::weak_ptr<Element>> playing;
     collectPlaying(*root_, playing);
     for (auto& w : playing) {
@@ -199,13 +200,7 @@ void Stage::offStage(const std::string& key) {
 bool Stage::busy() const {
   if (tweens_.count() > 0) return true;
   if (!tickFns_.empty()) return true;
-  std::function<bool(const Element&)> anyPlaying = [&](const Element& e) {
-    if (e.playing()) return true;
-    for (const auto& c : e.children())
-      if (anyPlaying(*c)) return true;
-    return false;
-  };
-  return root_ && anyPlaying(*root_);
+  return root_ && root_->playingBelow_ > 0;
 }
 
 }  // namespace mg

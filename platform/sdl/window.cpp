@@ -169,6 +169,10 @@ void GameWindow::leave() {
 void GameWindow::handle(const SDL_Event& ev) {
   // Whatever an event did (moved the pointer, woke the game) may change what lies under it.
   cursorStale_ = true;
+  if ((ev.type == SDL_MOUSEMOTION && ev.motion.which != SDL_TOUCH_MOUSEID) ||
+      ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) &&
+       ev.button.which != SDL_TOUCH_MOUSEID))
+    mouseSeen_ = true;
   switch (ev.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
@@ -460,8 +464,9 @@ void GameWindow::paintAhead() {
 
 void GameWindow::updateCursor() {
   // Hit-testing the whole stage costs a good part of an idle frame; what lies under a still
-  // pointer changes only with an event or in a frame that draws.
-  if (!cursorStale_) return;
+  // pointer changes only with an event or in a frame that draws. A finger has no cursor: a
+  // phone never pays for it (a clock tick's frame there spent a fifth of its time on it).
+  if (!cursorStale_ || !mouseSeen_) return;
   cursorStale_ = false;
   bool hand = stage_->handCursorAt(pointer_);
   if (hand == hand_) return;

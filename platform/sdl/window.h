@@ -144,6 +144,7 @@ class GameWindow {
   bool pointerInArea_ = false;  // the press began inside the design area
   bool hand_ = false;
   bool cursorStale_ = true;  // the stage or the pointer may have changed since the last look
+  bool mouseSeen_ = false;   // a mouse (not a finger's copy) has been used: there is a cursor
   std::uint64_t lastCounter_ = 0;
   std::uint64_t drawn_ = 0;
   std::optional<std::int64_t> finger_;  // the finger that drives the pointer

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,80 @@ TEST_F(ElementTest, DiscardedChildHandlerRunsSafelyToItsEnd) {
   f.stage->pointerDown({5, 5});
   EXPECT_EQ(p->state(), 5);
   EXPECT_TRUE(p->children().empty());
+}
+
+// The stage keeps count of what plays as elements start, stop, are built, discarded, removed
+// and added back, so its idle test and its tick never walk the whole tree. Checked against a
+// plain walk after every step of a long random run over those changes.
+TEST_F(ElementTest, WhatPlaysIsKnownThroughEveryChangeOfTheTree) {
+  f.make();
+  f.stage->setRoot(f.stage->create("Doc", "Doc"));
+  Element* root = f.stage->root();
+  std::vector<std::shared_ptr<Element>> loose;  // removed, to be added back somewhere
+  auto onStage = [&] {
+    std::vector<Element*> all;
+    std::function<void(Element&)> walk = [&](Element& e) {
+      all.push_back(&e);
+      for (const auto& c : e.children()) walk(*c);
+    };
+    walk(*root);
+    return all;
+  };
+  const char* classes[] = {"Box", "Parent", "Leaf", "Doc"};
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    std::vector<Element*> all = onStage();
+    Element* e = all[next(static_cast<std::uint32_t>(all.size()))];
+    switch (next(8)) {
+      case 0:
+        e->play();
+        break;
+      case 1:
+        e->stop();
+        break;
+      case 2:
+        e->gotoAndPlay(static_cast<int>(next(6)) + 1);
+        break;
+      case 3:
+        e->gotoAndStop(static_cast<int>(next(6)) + 1);
+        break;
+      case 4:
+        if (e != root && e->parent()) {
+          loose.push_back(e->shared_from_this());
+          e->parent()->removeChild(e);
+        }
+        break;
+      case 5:
+        if (!loose.empty()) {
+          e->addChild(loose.back());
+          loose.pop_back();
+        } else {
+          e->addChild(f.stage->create(classes[next(4)]));
+        }
+        break;
+      case 6:
+        if (!loose.empty()) loose.front()->play();  // off the stage: the stage stays idle
+        break;
+      default: {
+        // A tick steps every element that played on the stage before it and is still there.
+        std::vector<std::pair<std::shared_ptr<Element>, int>> before;
+        for (Element* p : all)
+          if (p->playing()) before.emplace_back(p->shared_from_this(), p->state());
+        f.clock.advanceUs(16667);
+        for (const auto& [p, state] : before)
+          if (p->onStage()) {
+            EXPECT_EQ(p->state(), state >= p->stateCount() ? 1 : state + 1) << "step " << step;
+          }
+      }
+    }
+    all = onStage();
+    bool plays = std::any_of(all.begin(), all.end(), [](Element* p) { return p->playing(); });
+    ASSERT_EQ(f.stage->busy(), plays) << "step " << step;
+  }
 }
 
 // Behaviours found by type the way dynamic_cast finds them: the type itself or one derived from

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/sdl/sound.h"
@@ -55,6 +58,29 @@ TEST(SoundLibrary, EverySoundIsAudibleUnclippedAndItsOwn) {
   for (size_t i = 1; i < bg.size(); ++i)
     steepest = std::max(steepest, std::abs(int(bg[i]) - int(bg[i - 1])));
   EXPECT_LE(seam, steepest);
+}
+
+// The page makes its sounds a slice at a time between frames: whatever the slices, each comes
+// out sample for sample as the desktop makes it at once.
+TEST(SoundLibrary, EverySoundMadeInSlicesIsTheSoundMadeAtOnce) {
+  const auto whole = synthesiseLibrary();
+  const std::vector<std::string> order = makingOrder();
+  ASSERT_EQ(std::set<std::string>(order.begin(), order.end()), soundNames());
+  EXPECT_EQ(order.front(), kLoopName) << "the longest to make, and the first game's first sound";
+  for (const std::string& name : order) {
+    for (std::size_t work : {std::size_t{1}, std::size_t{997}, std::size_t{1} << 16}) {
+      if (name == kLoopName && work == 1) continue;  // millions of calls for nothing more
+      SoundMaker maker(name);
+      while (!maker.make(work)) {
+      }
+      EXPECT_EQ(maker.name(), name);
+      EXPECT_EQ(maker.pcm().rate, whole.at(name).rate);
+      EXPECT_EQ(maker.pcm().samples, whole.at(name).samples) << name << " in slices of " << work;
+    }
+  }
+  SoundMaker nothing("no such sound");
+  EXPECT_TRUE(nothing.make(1));
+  EXPECT_TRUE(nothing.pcm().samples.empty());
 }
 
 TEST(SoundLibrary, WavImageDescribesTheSamples) {

@@ -151,6 +151,20 @@ TEST_F(WindowTest, HandCursorOverArmedElements) {
   EXPECT_FALSE(window->handCursor());
 }
 
+// A finger has no cursor: over the same armed half, touches alone never ask for the hand (nor
+// hit-test the stage for it) until a mouse is used.
+TEST_F(WindowTest, OnlyAMouseHasAHandCursor) {
+  finger(SDL_FINGERDOWN, 1, 0.25f, 0.5f);
+  window->frame();
+  finger(SDL_FINGERUP, 1, 0.25f, 0.5f);
+  window->frame();
+  EXPECT_EQ(leftTaps, 1);
+  EXPECT_FALSE(window->handCursor());
+  mouse(SDL_MOUSEMOTION, 320, 384);
+  window->frame();
+  EXPECT_TRUE(window->handCursor());
+}
+
 // What lies under a pointer that stays still can change from the game's side: the cursor
 // follows in the frame that runs the change.
 TEST_F(WindowTest, HandCursorFollowsTheStageUnderAStillPointer) {

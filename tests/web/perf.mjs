@@ -2,6 +2,8 @@
 // page's animation frames and the game's own cost of each step (`Module.mgSteps`, app/web.cpp).
 // Figures only, never judged: a shared machine's timings are not a phone's.
 //   the title with snow: frames a second and the 95th percentile frame over 5 s
+//   the splash, slowed from the start: its steps and the sounds made in what they leave over
+//   a tap on Play and on Next (the first sound): from the touch to the frame answering it
 //   an idle room: the frames its clock and ad countdown change (the only frames drawn there)
 //   a room change: its first frame, the worst frame drawn, and the steps painting ahead after it
 // A phone composes the page on its GPU; here Chromium's SwiftShader stands in for one. With
@@ -12,6 +14,7 @@ import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 
 const seconds = 5;
+const idleSeconds = 10;  // ten clock ticks: one slow tick in five is what is looked for
 const composers = {
   'GPU compositing on SwiftShader': ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--ignore-gpu-blocklist'],
@@ -79,6 +82,67 @@ async function bare(context) {
   return frames(stamps);
 }
 
+// The splash on the slowed phone from the start, while the page makes its sounds in what its
+// frames leave over (`Module.mgSoundSteps`, app/web.cpp): every step's cost, the slices', and
+// the game time by which every sound was in the page (the title shows at 8.3 s).
+async function splash(context, url, toTitle, where, figure) {
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module, null, { timeout: 120000, polling: 10 });
+  await page.evaluate(() => {
+    Module.mgSteps = [];
+    Module.mgSoundSteps = [];
+    window.mgSounds = { count: 0, at: NaN };
+    const look = () => {
+      const n = Object.keys(Module.mgAudioBuffers || {}).length;
+      if (n > window.mgSounds.count) window.mgSounds = { count: n, at: Module.mgGameMs };
+      if (Module.mgSteps) requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+  await toTitle({ page });
+  const { steps, slices, sounds, inPage } = await page.evaluate(() => {
+    const out = { steps: Module.mgSteps, slices: Module.mgSoundSteps, sounds: window.mgSounds,
+      inPage: Object.keys(Module.mgAudioBuffers || {}).length };
+    Module.mgSteps = Module.mgSoundSteps = null;
+    return out;
+  });
+  await page.close();
+  const costs = steps.map((s) => s[0]);
+  const over = costs.filter((v) => v > 16).length;
+  const total = slices.reduce((a, b) => a + b, 0);
+  figure(`the splash from the first frame (${where}, load ${loadavg()[0].toFixed(0)}): ` +
+    `${steps.length} steps, median ${ms(percentile(costs, 50))}, worst ${ms(worst(costs))}, ` +
+    `${over} over 16 ms; sounds made in ${slices.length} of them (worst slice ${ms(worst(slices))}, ` +
+    `${ms(total)} in all); at the title ${inPage} sounds in the page, the last of them in by ` +
+    `game time ${Math.round(sounds.at)} ms`);
+}
+
+// A tap and the frame that answers it: from the touch's own time stamp to the end of the first
+// step begun after it that drew (steps are [ms, drew, looks painted, game ms, page time at their end]).
+async function tapAnswer(page, tap, p, spot, name, where, figure) {
+  await page.evaluate(() => {
+    window.mgTouches = [];
+    if (!window.mgTouchWatch) {
+      window.mgTouchWatch = true;
+      addEventListener('touchstart', (e) => window.mgTouches.push(e.timeStamp), { capture: true });
+    }
+  });
+  await record(page);
+  await tap(p, spot);
+  await wall(page, 1500);
+  const touched = await page.evaluate(() => window.mgTouches[0]);
+  const { stamps, steps } = await stop(page);
+  // A step under way when the touch came cannot have seen it.
+  const after = steps.filter((s) => s[4] - s[0] >= touched);
+  const answer = after.find((s) => s[1]);
+  figure(`a tap on ${name} (${where}): answered ${answer ? ms(answer[4] - touched) : 'never'} ` +
+    `after the touch, by a frame of ${answer ? ms(answer[0]) : '-'}; worst step in the next 1.5 s ` +
+    `${ms(worst(after.map((s) => s[0])))}; longest gap between animation frames ${ms(worst(gaps(stamps)))}`);
+}
+
 export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGame, figure, spots }) {
   for (const [composer, args] of Object.entries(composers)) {
     const browser = await chromium.launch({
@@ -92,6 +156,8 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       await context.route((u) => u.hostname !== '127.0.0.1', (route) => route.abort());
       const where = `${shape.width}x${shape.height} CSS at ${shape.density}x, CPU 4x slower, ${composer}`;
       figure(`bare WebGL page (${where}, load ${loadavg()[0].toFixed(0)}): ${await bare(context)}`);
+
+      if (composer === Object.keys(composers)[0]) await splash(context, url, toTitle, where, figure);
 
       const p = { shape, page: await context.newPage() };
       const { page } = p;
@@ -109,16 +175,19 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
         `the game's own frame median ${ms(percentile(cost, 50))}, p95 ${ms(percentile(cost, 95))}`);
       if (composer !== Object.keys(composers)[0]) continue;
 
-      // Into the hall, unthrottled, so its pictures are painted before the clock is watched.
+      // Play, then Next into the hall (where the first sound, the loop, starts), each timed from
+      // the touch to the end of the first frame drawn after it; then the hall stands unthrottled,
+      // so its pictures are painted before the clock is watched.
+      for (const [name, spot] of [['Play', spots.play], ['Next, the first sound', spots.next]]) {
+        await tapAnswer(page, tap, p, spot, name, `${where}, load ${loadavg()[0].toFixed(0)}`, figure);
+        await waitGame(p, 1000);
+      }
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-      await tap(p, spots.play);
-      await waitGame(p, 1000);
-      await tap(p, spots.next);
-      await waitGame(p, 3000);
+      await waitGame(p, 2000);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
       await wall(page, 1000);
       await record(page);
-      await wall(page, seconds * 1000);
+      await wall(page, idleSeconds * 1000);
       const idle = await stop(page);
       // Only the clock and the ad countdown change there: every frame drawn is one of their
       // ticks (the digits come from glyph looks, so most paint nothing); a step that paints
@@ -126,10 +195,13 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       const ticks = idle.steps.filter((s) => s[1]).map((s) => s[0]);
       const paintedTicks = idle.steps.filter((s) => s[1] && s[2] > 0).length;
       const ahead = idle.steps.filter((s) => !s[1] && s[2] > 0).map((s) => s[0]);
-      figure(`the hall's clock tick (${where}): ${ticks.length} frames drawn in ${seconds} s ` +
-        `(${paintedTicks} of them painted looks), median ${ms(percentile(ticks, 50))}, ` +
-        `worst ${ms(worst(ticks))}; ${ahead.length} steps painted ahead (worst ${ms(worst(ahead))}), ` +
-        `${idle.steps.length - ticks.length - ahead.length} steps drew nothing`);
+      const nothing = idle.steps.filter((s) => !s[1] && !s[2]).map((s) => s[0]);
+      figure(`the hall's clock tick (${where}, load ${loadavg()[0].toFixed(0)}): ${ticks.length} ` +
+        `frames drawn in ${idleSeconds} s (${paintedTicks} of them painted looks), median ` +
+        `${ms(percentile(ticks, 50))}, worst ${ms(worst(ticks))} (each: ` +
+        `${[...ticks].sort((a, b) => a - b).map((v) => v.toFixed(1)).join(' ')}); ${ahead.length} steps painted ahead ` +
+        `(worst ${ms(worst(ahead))}), ${nothing.length} steps drew nothing (median ` +
+        `${ms(percentile(nothing, 50))}, worst ${ms(worst(nothing))})`);
 
       // Room changes: into the study (its pictures never shown before), then back to the hall
       // once the study has stood idle (and painted ahead) for a few seconds; then a close-up,
