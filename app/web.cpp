@@ -79,6 +79,11 @@ EM_JS(void, mg_web_step, (double ms, int drew, double painted, double gameMs), {
   if (Module.mgSteps) Module.mgSteps.push([ ms, drew, painted, gameMs ]);
 });
 
+// The game has started, its virtual clock at zero: the page marks the moment.
+EM_JS(void, mg_web_started, (), {
+  if (Module.mgStarted) Module.mgStarted();
+});
+
 std::uint64_t looksPainted() {
   const mg::render::Compositor* c = web->window->compositor();
   return c ? c->looksPainted() : 0;
@@ -305,6 +310,7 @@ bool startGame() {
     web->window->ahead = paintNext;
     web->window->hold = waitForPictures;
     web->game->start();
+    mg_web_started();
   } catch (const std::exception& e) {
     gameBroken(e.what());
     return false;

@@ -353,8 +353,8 @@ async function slowLine() {
   const held = times['let go'] !== undefined ? times['let go'] - times.held : 0;
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
     `the game's first frame ${frame} ms (on the page's screen at ${times['on screen']} ms of its clock); ` +
-    `Play shown ${play} ms (of which ${play - frame} ms the splash's own time` +
-    `${held ? `, ${held} ms of it waiting for the rest of the pictures` : ''})`);
+    `Play shown ${play} ms (the game made and started at ${times['game started']} ms of the page's clock, ` +
+    `the splash's own time after that${held ? `, ${held} ms of it waiting for the rest of the pictures` : ''})`);
   await p.context.close();
 }
 
