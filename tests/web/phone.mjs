@@ -339,10 +339,17 @@ async function slowLine() {
   const [loaded, frame] = await Promise.all([
     since(p.page.waitForFunction(() => window.Module && Module.mgLoad && Module.mgLoad.got === Module.mgLoad.total,
       null, { timeout: 180000, polling: 50 })),
-    since(firstFrame(p)),
+    since(firstFrame(p).then(() => p.page.evaluate(() => { Module.mgSteps = []; }))),
   ]);
   await waitGame(p, 0, { at: titleMs });
   const play = Date.now() - started;
+  // The game's steps [ms, drew, looks painted, game ms]: the longest while the splash stands
+  // still (painting ahead) and while it plays, and the one that hands over to the title
+  // (painted ahead, it paints little).
+  const steps = await p.page.evaluate(() => Module.mgSteps);
+  const longest = (from, to, drew) => steps.filter((s) => s[3] >= from && s[3] < to && (drew === undefined || !!s[1] === drew))
+    .reduce((a, s) => (!a || s[0] > a[0] ? s : a), null);
+  const step = (s) => (s ? `${s[0].toFixed(0)} ms, ${s[2]} looks painted` : 'none');
   if (profile) {
     const { profile: taken } = await cdp.send('Profiler.stop');
     writeFileSync(`${profile}-slowline.cpuprofile`, JSON.stringify(taken));
@@ -351,6 +358,9 @@ async function slowLine() {
   const times = await p.page.evaluate(() => Module.mgLoad.times);
   figure(`the page's marks: ${marks(times)} ms`);
   const held = times['let go'] !== undefined ? times['let go'] - times.held : 0;
+  figure(`while the splash stands still, the longest step painting ahead ${step(longest(0, 4000, false))}; ` +
+    `while it plays, the longest frame ${step(longest(4000, 8000, true))}; the frame showing the title ` +
+    `${step(longest(8000, titleMs + 200, true))}`);
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
     `the game's first frame ${frame} ms (on the page's screen at ${times['on screen']} ms of its clock); ` +
     `Play shown ${play} ms (the game made and started at ${times['game started']} ms of the page's clock, ` +
