@@ -184,7 +184,7 @@ bool readLibrary() {
         web->toRead.push_back(std::move(name));
     web->listed = true;
   }
-  constexpr double kSliceMs = 30;
+  constexpr double kSliceMs = 80;
   const double started = mg::web::nowMs();
   while (web->filesRead < web->toRead.size()) {
     mg::LoadResult r =
