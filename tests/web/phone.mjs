@@ -358,7 +358,8 @@ async function slowLine() {
   const times = await p.page.evaluate(() => Module.mgLoad.times);
   figure(`the page's marks: ${marks(times)} ms`);
   const held = times['let go'] !== undefined ? times['let go'] - times.held : 0;
-  figure(`while the splash stands still, the longest step painting ahead ${step(longest(0, 4000, false))}; ` +
+  figure(`the game's first frame ${step(steps.find((s) => s[1]))} (the first frame's looks are the game's); ` +
+    `while the splash stands still, the longest step painting ahead ${step(longest(0, 4000, false))}; ` +
     `while it plays, the longest frame ${step(longest(4000, 8000, true))}; the frame showing the title ` +
     `${step(longest(8000, titleMs + 200, true))}`);
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
