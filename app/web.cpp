@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ahead.h"
 #include "app/bare_root.h"
@@ -41,9 +42,12 @@ class ConsoleLog : public mg::LogSink {
 // Everything the game runs on, alive for the page's lifetime (main() returns while it plays).
 struct WebGame {
   ConsoleLog log;
-  mg::Library first;  // the start-up screen's classes, for the first frame
+  // The start-up screen's files first (the first frame is painted from them), then the rest,
+  // read into the same library: the game's first frame finds the looks of those classes painted.
   mg::Library library;
-  bool libraryIn = false;
+  std::vector<std::string> firstFiles, toRead;  // read for the first frame; still to read
+  std::size_t filesRead = 0;
+  bool listed = false, libraryIn = false, started = false, failed = false;
   mg::Scheduler clock{mg::game::kFrameRate};
   mg::sdl::SdlLifecycle lifecycle;
   mg::sdl::SdlUrls urls{log};
@@ -61,6 +65,7 @@ struct WebGame {
   bool watching = false;
   std::unique_ptr<mg::app::BareRoot>
       bare;  // the first frame's, kept: looks are remembered by element
+  std::unique_ptr<mg::app::BareRoot> title;  // the title as it first shows, painted ahead
   int framesBeforeGame = 0;
   bool restIn = false;  // every picture is in the file system
   bool held = false;    // the game waits for them
@@ -77,6 +82,11 @@ EM_JS(void, mg_web_step, (double ms, int drew, double painted, double gameMs), {
 // While the page keeps a list in `Module.mgSoundSteps`, every step that made sounds adds its ms.
 EM_JS(void, mg_web_sound_step, (double ms), {
   if (Module.mgSoundSteps) Module.mgSoundSteps.push(ms);
+});
+
+// The game has started, its virtual clock at zero: the page marks the moment.
+EM_JS(void, mg_web_started, (), {
+  if (Module.mgStarted) Module.mgStarted();
 });
 
 std::uint64_t looksPainted() {
@@ -152,27 +162,60 @@ void step() {
               double(web->clock.nowMs()));
 }
 
-// The library files holding the start-up screen's classes, as the page's packer found them.
-bool loadFirstScreen() {
-  std::vector<std::string> names;
-  if (std::optional<std::string> list = mg::readWholeFile("/content/first-screen.list"))
-    for (std::string& name : mg::splitLines(*list))
-      if (!name.empty()) names.push_back(std::move(name));
-  return !names.empty() &&
-         mg::loadLibraryPart("/content/library", names, web->first, mg::Pictures::OnFirstUse).ok;
+constexpr const char* kLibraryDir = "/content/library";
+
+void contentBroken(const std::string& error) {
+  web->failed = true;
+  std::fprintf(stderr, "morrowgate: cannot load the game's content: %s\n", error.c_str());
+  mg::web::showBroken(error);
 }
 
-// The whole library, checked; pictures other than the start-up screen's are read when first
-// drawn (most arrive after the first frame).
-bool loadWhole() {
-  mg::LoadResult loaded =
-      mg::loadLibrary("/content/library", web->library, mg::Pictures::OnFirstUse);
-  web->libraryIn = loaded.ok;
-  if (!loaded.ok) {
-    std::fprintf(stderr, "morrowgate: cannot load the game's content: %s\n", loaded.error.c_str());
-    mg::web::showBroken(loaded.error);
+// The library files holding the start-up screen's classes, as the page's packer found them.
+// Pictures are read when first drawn: most arrive after the first frame.
+bool loadFirstScreen() {
+  if (std::optional<std::string> list = mg::readWholeFile("/content/first-screen.list"))
+    for (std::string& name : mg::splitLines(*list))
+      if (!name.empty()) web->firstFiles.push_back(std::move(name));
+  if (web->firstFiles.empty()) {
+    contentBroken("/content/first-screen.list: missing or empty");
+    return false;
   }
-  return loaded.ok;
+  mg::LoadResult r =
+      mg::loadLibraryPart(kLibraryDir, web->firstFiles, web->library, mg::Pictures::OnFirstUse);
+  if (!r.ok) contentBroken(r.error);
+  return r.ok;
+}
+
+// The rest of the library, read into the same one a slice of a frame at a time (the page has
+// nothing else to do meanwhile, but a frame of half a second would keep its input and the
+// browser waiting), then the whole checked. True once it has passed.
+bool readLibrary() {
+  if (!web->listed) {
+    std::vector<std::string> all;
+    if (mg::LoadResult r = mg::libraryFiles(kLibraryDir, all); !r.ok) {
+      contentBroken(r.error);
+      return false;
+    }
+    for (std::string& name : all)
+      if (std::find(web->firstFiles.begin(), web->firstFiles.end(), name) == web->firstFiles.end())
+        web->toRead.push_back(std::move(name));
+    web->listed = true;
+  }
+  constexpr double kSliceMs = 80;
+  const double started = mg::web::nowMs();
+  while (web->filesRead < web->toRead.size()) {
+    mg::LoadResult r =
+        mg::loadLibraryFile(kLibraryDir, web->toRead[web->filesRead++], web->library);
+    if (!r.ok) {
+      contentBroken(r.error);
+      return false;
+    }
+    if (mg::web::nowMs() - started >= kSliceMs) return false;
+  }
+  mg::LoadResult whole = mg::validateLibrary(web->library);
+  if (!whole.ok) contentBroken(whole.error);
+  web->libraryIn = whole.ok;
+  return whole.ok;
 }
 
 // The window, with the start-up screen as it first shows: a bare copy of the root (no
@@ -219,8 +262,14 @@ void openSaves() {
   if (!web->saved->movedAside().empty()) saved();
 }
 
-bool makeGame() {
-  if (!web->libraryIn && !loadWhole()) return false;
+void gameBroken(const std::string& what) {
+  web->failed = true;
+  std::fprintf(stderr, "morrowgate: cannot start the game: %s\n", what.c_str());
+  mg::web::showBroken(what);
+}
+
+// The game, made from the whole library: its services and house first, in a frame of their own.
+bool buildGame() {
   try {
     // No ad network or store is reachable from the page: adverts and rating are simulated.
     mg::Settings settings;
@@ -240,35 +289,75 @@ bool makeGame() {
     web->sound = std::make_unique<mg::web::WebSound>(web->log);
     s.sound = web->sound.get();
     web->game = std::make_unique<mg::game::Game>(web->library, web->clock, s);
+  } catch (const std::exception& e) {
+    gameBroken(e.what());
+    return false;
+  }
+  return true;
+}
 
+// What the window paints in frames where nothing moves, once every picture is in: while the
+// start-up screen shows (its splash stands still for its first four seconds) the title it ends
+// in, as it first shows (its whole-screen pictures would take the frame that shows it half a
+// second on a slow phone), then the rooms a player can walk to next.
+std::vector<const mg::Stage*> paintNext() {
+  if (!web->restIn) return {nullptr};  // more to come once they are
+  std::vector<const mg::Stage*> next;
+  const mg::Element* ads = web->game->ads();
+  if (ads && ads->state() == 1) {
+    if (!web->title) {
+      web->title = std::make_unique<mg::app::BareRoot>(web->library);
+      web->title->stage.root()->gotoAndStop("playpage");
+    }
+    next.push_back(&web->title->stage);
+  }
+  for (const mg::Stage* room : web->rooms->from(*web->game)) next.push_back(room);
+  return next;
+}
+
+// The game takes the window and starts: its virtual clock runs from here.
+bool startGame() {
+  try {
     web->window->show(web->game->stage());
     web->window->beforeFrame = [] { web->network.poll(); };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
     // into one paints little: a slow phone would freeze for the pictures of a whole room.
     web->rooms = std::make_unique<mg::app::RoomsAhead>();
-    web->window->ahead = [] {
-      return web->restIn ? web->rooms->from(*web->game) : std::vector<const mg::Stage*>{};
-    };
+    web->window->ahead = paintNext;
     web->window->hold = waitForPictures;
     web->game->start();
+    mg_web_started();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "morrowgate: cannot start the game: %s\n", e.what());
-    mg::web::showBroken(e.what());
+    gameBroken(e.what());
     return false;
   }
   return true;
 }
 
-// The page shows the first frame drawn in main() in the first animation frame; the game is made
-// in the one after, so that picture is on the screen while it is.
+// One step of making the game a frame, none of them long: the page shows the first frame drawn
+// in main() in the first animation frame, and the making starts in the one after, so that
+// picture is on the screen meanwhile; it reads the rest of the library once it has arrived,
+// then builds the game, then starts it. True once it runs.
+bool makeGameStep() {
+  if (web->framesBeforeGame < 2) {
+    ++web->framesBeforeGame;
+    return false;
+  }
+  if (!mg::web::gameArrived()) return false;
+  if (!web->libraryIn)
+    readLibrary();
+  else if (!web->game)
+    buildGame();
+  else
+    web->started = startGame();
+  return web->started;
+}
+
 void startThenStep() {
-  if (!web->game) {
-    if (++web->framesBeforeGame < 2) return;
-    if (!makeGame()) {
-      emscripten_cancel_main_loop();
-      return;
-    }
+  if (!web->started && !makeGameStep()) {
+    if (web->failed) emscripten_cancel_main_loop();
+    return;
   }
   step();
 }
@@ -283,14 +372,10 @@ int main() {
     std::fprintf(stderr, "morrowgate: cannot start the game: %s\n", e.what());
     return 3;
   }
-  // The first frame needs the start-up screen's classes alone: the whole library is read and
-  // checked after it, before the game is made. Without their list it is read now.
-  const mg::Library* first = &web->first;
-  if (!loadFirstScreen()) {
-    if (!loadWhole()) return 3;
-    first = &web->library;
-  }
-  if (!openWindow(*first)) return 4;
+  // The first frame needs the start-up screen's classes alone: the rest of the library is read
+  // and the whole checked after it, before the game is made.
+  if (!loadFirstScreen()) return 3;
+  if (!openWindow(web->library)) return 4;
   // Once per animation frame; main() returns and the page keeps the game running.
   emscripten_set_main_loop(startThenStep, 0, false);
   return 0;

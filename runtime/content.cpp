@@ -512,37 +512,48 @@ LoadResult validateLibrary(const Library& lib) {
   return checkNesting(lib);
 }
 
+LoadResult libraryFiles(const std::string& dir, std::vector<std::string>& names) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return {false, dir + ": not a folder of content files"};
+  names.clear();
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().extension() != ".json") continue;
+    // A fifo would block the start for ever; a folder would read as nothing.
+    if (!entry.is_regular_file())
+      return {false, entry.path().string() + ": not a regular file (a folder, a fifo, ...)"};
+    names.push_back(entry.path().filename().string());
+  }
+  if (ec) return {false, dir + ": " + ec.message()};
+  std::sort(names.begin(), names.end());
+  return {true, {}};
+}
+
+LoadResult loadLibraryFile(const std::string& dir, const std::string& name, Library& lib) {
+  std::filesystem::path path = std::filesystem::path(dir) / name;
+  std::optional<std::string> text = readWholeFile(path.string());
+  if (!text) return {false, path.string() + ": cannot be read"};
+  return parseInto(*text, path.string(), lib);
+}
+
 // One library filled file after file, in `staged`; the first problem ends it.
-static LoadResult loadFiles(const std::string& dir, const std::vector<std::filesystem::path>& files,
+static LoadResult loadFiles(const std::string& dir, const std::vector<std::string>& names,
                             Pictures pictures, Library& staged) {
   staged.contentDir = dir;
   LibraryLoader::picturesWhen(staged, pictures);
-  for (const auto& path : files) {
-    std::optional<std::string> text = readWholeFile(path.string());
-    if (!text) return {false, path.string() + ": cannot be read"};
-    LoadResult r = parseInto(*text, path.string(), staged);
+  for (const std::string& name : names) {
+    LoadResult r = loadLibraryFile(dir, name, staged);
     if (!r.ok) return r;
   }
   return {true, {}};
 }
 
 LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return {false, dir + ": not a folder of content files"};
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().extension() != ".json") continue;
-    // A fifo would block the start for ever; a folder would read as nothing.
-    if (!entry.is_regular_file())
-      return {false, entry.path().string() + ": not a regular file (a folder, a fifo, ...)"};
-    files.push_back(entry.path());
-  }
-  if (ec) return {false, dir + ": " + ec.message()};
-  std::sort(files.begin(), files.end());
+  std::vector<std::string> names;
+  if (LoadResult listed = libraryFiles(dir, names); !listed.ok) return listed;
   // Handed out only when all of it has passed.
   Library staged;
-  LoadResult r = loadFiles(dir, files, pictures, staged);
+  LoadResult r = loadFiles(dir, names, pictures, staged);
   if (!r.ok) return r;
   LoadResult v = validateLibrary(staged);
   if (!v.ok) return v;
@@ -553,17 +564,15 @@ LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures) 
 LoadResult loadLibraryPart(const std::string& dir, const std::vector<std::string>& names,
                            Library& out, Pictures pictures) {
   namespace fs = std::filesystem;
-  std::vector<fs::path> files;
   for (const std::string& name : names) {
     fs::path path = fs::path(dir) / name;
     std::error_code ec;
     if (fs::path(name).has_parent_path() || path.extension() != ".json" ||
         !fs::is_regular_file(path, ec))
       return {false, path.string() + ": not a content file of " + dir};
-    files.push_back(path);
   }
   Library staged;
-  LoadResult r = loadFiles(dir, files, pictures, staged);
+  LoadResult r = loadFiles(dir, names, pictures, staged);
   if (!r.ok) return r;
   out = std::move(staged);
   return {true, {}};

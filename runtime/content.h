@@ -154,6 +154,16 @@ LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures =
 LoadResult loadLibraryPart(const std::string& dir, const std::vector<std::string>& names,
                            Library& out, Pictures pictures = Pictures::AtLoad);
 
+// The files loadLibrary reads, in its order (every *.json of `dir`, by name), into `names`.
+LoadResult libraryFiles(const std::string& dir, std::vector<std::string>& names);
+
+// Reads one more file `name` of `dir` into `lib`, checked as loadLibrary checks each file: a page
+// that read the start-up screen's files first (loadLibraryPart) reads the others into the same
+// library a few a frame, so the classes its first frame was painted from stay where they are.
+// Once every file is in, validateLibrary checks the whole. On failure `lib` holds part of the
+// file: the library is not to be played.
+LoadResult loadLibraryFile(const std::string& dir, const std::string& name, Library& lib);
+
 // Parses one JSON text into `out` (for tests and tools); `file` names it in messages.
 LoadResult loadLibraryText(const std::string& text, const std::string& file, Library& out);
 

@@ -46,6 +46,8 @@ EM_JS(void, mg_web_broken, (const char* what), {
   if (Module.mgBroken) Module.mgBroken(UTF8ToString(what));
 });
 
+EM_JS(int, mg_web_game_in, (), { return Module.mgGameIn ? 1 : 0; });
+
 EM_JS(int, mg_web_rest_in, (), { return Module.mgRestIn ? 1 : 0; });
 
 EM_JS(void, mg_web_waiting, (int on), {
@@ -232,6 +234,10 @@ void showEnded() {
 
 void showBroken(const std::string& what) {
   mg_web_broken(what.c_str());
+}
+
+bool gameArrived() {
+  return mg_web_game_in() != 0;
 }
 
 bool restArrived() {

@@ -67,7 +67,12 @@ void showEnded();
 // The game cannot go on (`what`: a picture of it is broken, naming the file): the page says so.
 void showBroken(const std::string& what);
 
-// Whether the content's second package (every picture the start-up screen does not show) is in
+// Whether the content's second package (the library's files the start-up screen does not need,
+// the plan, the other fonts) is in the file system: the page fetches it once the first frame's
+// files are in, and the game is made from it.
+bool gameArrived();
+
+// Whether the content's last package (every picture the start-up screen does not show) is in
 // the file system: the page fetches it while the splash plays.
 bool restArrived();
 

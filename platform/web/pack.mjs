@@ -6,10 +6,12 @@
 // content/icons (icon-SIZE.png, the app's icons, cut from the title screen); CONTENT_DIR the
 // game's content (library, plan, art); FONT_DIR the page's fonts (DejaVuSans*.ttf).
 //
-// The content goes in two packages: `start`, what the game reads before it plays (the library,
-// the plan, the fonts, the pictures of the start-up screen and `first-screen.list`, the library
-// files that hold its classes), and `rest`, every other picture, fetched while the splash plays. A package is a little-endian 32-bit length, that
-// many bytes of JSON listing [path, offset, size] of each file, then the files' bytes.
+// The content goes in three packages: `start`, what the page's first frame reads (the library
+// files that hold the start-up screen's classes, named in `first-screen.list`, the pictures of
+// that screen and the fonts its first frame draws with), `game`, what the game reads before it
+// plays (the rest of the library, the plan, the other fonts), and `rest`, every other picture,
+// fetched while the splash plays. A package is a little-endian 32-bit length, that many bytes
+// of JSON listing [path, offset, size] of each file, then the files' bytes.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
@@ -44,7 +46,19 @@ function startScreen(libraryDir) {
     for (const c of def.children || []) if (!onlyFirst || inFirstState(c)) visit(c.class, false);
   };
   visit('Ads', true);
-  return { files: [...files].sort(), pictures };
+  // The fonts of the words the first frame shows: the root's first state, its children shown
+  // there, each in its own first state (nothing plays before the game is made).
+  const fonts = new Set();
+  const shows = (child) => inFirstState(child) && child.visible !== false;
+  const look = (name) => {
+    const def = classes[name];
+    if (!def) return;
+    for (const a of def.art || [])
+      if (a.shape === 'text' && !a.hitOnly && inFirstState(a)) fonts.add(a.bold ? 'DejaVuSans-Bold.ttf' : 'DejaVuSans.ttf');
+    for (const c of def.children || []) if (shows(c)) look(c.class);
+  };
+  look('Ads');
+  return { files: [...files].sort(), pictures, fonts };
 }
 
 function filesUnder(dir) {
@@ -85,8 +99,14 @@ const content = [
 ].map((c) => ({ ...c, bytes: readFileSync(c.file) }));
 const first = startScreen(join(contentDir, 'library'));
 content.push({ path: 'content/first-screen.list', bytes: Buffer.from(first.files.join('\n') + '\n') });
-const isStart = (c) => !c.path.startsWith('content/art/') || first.pictures.has(c.path.slice('content/'.length));
-for (const [kind, files] of [['start', content.filter(isStart)], ['rest', content.filter((c) => !isStart(c))]]) {
+const packageOfFile = (c) => {
+  if (c.path.startsWith('content/art/')) return first.pictures.has(c.path.slice('content/'.length)) ? 'start' : 'rest';
+  if (c.path.startsWith('content/library/')) return first.files.includes(c.path.slice('content/library/'.length)) ? 'start' : 'game';
+  if (c.path.startsWith('fonts/')) return first.fonts.has(c.path.slice('fonts/'.length)) ? 'start' : 'game';
+  return c.path === 'content/first-screen.list' ? 'start' : 'game';
+};
+for (const kind of ['start', 'game', 'rest']) {
+  const files = content.filter((c) => packageOfFile(c) === kind);
   const bytes = packageOf(files);
   game.push({ name: hashed(bytes, `morrowgate-${kind}`, 'data'), bytes: bytes.length, kind, type: types.data });
 }

@@ -135,6 +135,43 @@ TEST_F(ContentDir, APartOfTheLibraryIsReadAloneAndStillCheckedFileByFile) {
   }
 }
 
+// A page paints its first frame from one screen's files, then reads the others into the same
+// library a few at a time: the classes it painted from stay where they were, and the whole is
+// checked once every file is in, as loadLibrary checks it.
+TEST_F(ContentDir, TheRestOfALibraryIsReadFileByFileIntoThePartAlreadyRead) {
+  write("a.json", R"({"classes": {"Room": {"children": [{"name": "lamp", "class": "Lamp"}]}}})");
+  write("b.json", R"({"classes": {"Lamp": {}}})");
+  write("c.json", R"({"classes": {"Chair": {}}})");
+  write("notes.txt", "not content");
+  std::vector<std::string> names;
+  ASSERT_TRUE(libraryFiles(dir.string(), names).ok);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.json", "b.json", "c.json"}));
+
+  Library lib;
+  ASSERT_TRUE(loadLibraryPart(dir.string(), {"b.json"}, lib).ok);
+  const ClassDef* lamp = lib.find("Lamp");
+  for (const char* name : {"a.json", "c.json"}) {
+    LoadResult r = loadLibraryFile(dir.string(), name, lib);
+    ASSERT_TRUE(r.ok) << r.error;
+  }
+  EXPECT_EQ(lib.find("Lamp"), lamp);
+  EXPECT_TRUE(validateLibrary(lib).ok);
+  EXPECT_EQ(lib.classes().size(), 3u);
+
+  // A file read again, or one gone since it was listed, names itself.
+  LoadResult again = loadLibraryFile(dir.string(), "b.json", lib);
+  EXPECT_NE(again.error.find("b.json: class 'Lamp': class 'Lamp' is already defined in"),
+            std::string::npos)
+      << again.error;
+  LoadResult gone = loadLibraryFile(dir.string(), "d.json", lib);
+  EXPECT_NE(gone.error.find("d.json: cannot be read"), std::string::npos) << gone.error;
+
+  // A folder named like a content file is refused when the files are listed.
+  std::filesystem::create_directory(dir / "e.json");
+  LoadResult listed = libraryFiles(dir.string(), names);
+  EXPECT_NE(listed.error.find("e.json: not a regular file"), std::string::npos) << listed.error;
+}
+
 TEST_F(ContentDir, WholeLibraryProblemsNameTheFile) {
   struct Case {
     const char* a;

@@ -7,7 +7,7 @@
 // real-time limits are only generous timeouts. Timings are printed, never judged.
 //   node tests/web/phone.mjs SITE_DIR OUT_DIR [durability rounds]   (tests/web/run.sh sets it up)
 import { createRequire } from 'node:module';
-import { rmSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { serve } from '../../platform/web/serve.mjs';
@@ -205,6 +205,14 @@ async function shapes_() {
     const d = Math.min(2, shape.density);
     check(canvas.cw === shape.width && canvas.ch === shape.height && canvas.w === shape.width * d &&
       canvas.h === shape.height * d, `${shape.name}: the canvas fills the screen at its pixel density (${JSON.stringify(canvas)})`);
+    // The page makes the WebGL context while the files download: SDL must be drawing on that one,
+    // having asked for the attributes it was made with.
+    const gl = await p.page.evaluate(() => ({
+      same: !!Module.mgWebGL && Module.ctx === Module.mgWebGL,
+      asked: EGL.contextAttributes, made: Module.mgWebGL && Module.mgWebGL.getContextAttributes(),
+    }));
+    check(gl.same && ['alpha', 'depth', 'stencil', 'antialias'].every((k) => gl.asked[k] === gl.made[k]),
+      `${shape.name}: SDL draws on the WebGL context the page made while loading, with the attributes it asks for (${JSON.stringify(gl.asked)})`);
     const tag = shape.name.replace(' ', '-');
     if (shape.height > shape.width) {
       await waitGame(p, 500);
@@ -314,25 +322,50 @@ async function slowLine() {
     offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
   });
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  // MORROWGATE_WEB_PROFILE=PREFIX keeps a CPU profile of the whole start, from the address to
+  // Play, as PREFIX-slowline.cpuprofile (a wasm linked with --profiling-funcs names its functions).
+  const profile = process.env.MORROWGATE_WEB_PROFILE;
+  if (profile) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+  }
   const started = Date.now();
   await p.page.goto(url, { waitUntil: 'commit' });
   await p.page.waitForFunction(() => performance.getEntriesByType('paint').length > 0, null, { timeout: 120000 });
   const paint = await p.page.evaluate(() => performance.getEntriesByType('paint').map((e) => `${e.name} ${Math.round(e.startTime)} ms`).join(', '));
-  await p.page.waitForFunction(() => window.Module && Module.mgLoad && Module.mgLoad.got === Module.mgLoad.total, null, { timeout: 180000, polling: 50 });
-  const loaded = Date.now() - started;
-  await firstFrame(p);
-  const frame = Date.now() - started;
+  // Both watched at once: the first frame comes before the last files are in.
+  const since = (promise) => promise.then(() => Date.now() - started);
+  const [loaded, frame] = await Promise.all([
+    since(p.page.waitForFunction(() => window.Module && Module.mgLoad && Module.mgLoad.got === Module.mgLoad.total,
+      null, { timeout: 180000, polling: 50 })),
+    since(firstFrame(p).then(() => p.page.evaluate(() => { Module.mgSteps = []; }))),
+  ]);
   await waitGame(p, 0, { at: titleMs });
   const play = Date.now() - started;
+  // The game's steps [ms, drew, looks painted, game ms]: the longest while the splash stands
+  // still (painting ahead) and while it plays, and the one that hands over to the title
+  // (painted ahead, it paints little).
+  const steps = await p.page.evaluate(() => Module.mgSteps);
+  const longest = (from, to, drew) => steps.filter((s) => s[3] >= from && s[3] < to && (drew === undefined || !!s[1] === drew))
+    .reduce((a, s) => (!a || s[0] > a[0] ? s : a), null);
+  const step = (s) => (s ? `${s[0].toFixed(0)} ms, ${s[2]} looks painted` : 'none');
+  if (profile) {
+    const { profile: taken } = await cdp.send('Profiler.stop');
+    writeFileSync(`${profile}-slowline.cpuprofile`, JSON.stringify(taken));
+  }
   // The page's own marks (ms from its start): each file in, the wasm compiled and instantiated.
   const times = await p.page.evaluate(() => Module.mgLoad.times);
   figure(`the page's marks: ${marks(times)} ms`);
   const held = times['let go'] !== undefined ? times['let go'] - times.held : 0;
-  // The page is busy making the game just after its first frame: this test sees it late.
+  figure(`the game's first frame ${step(steps.find((s) => s[1]))} (the first frame's looks are the game's); ` +
+    `while the splash stands still, the longest step painting ahead ${step(longest(0, 4000, false))}; ` +
+    `while it plays, the longest frame ${step(longest(4000, 8000, true))}; the frame showing the title ` +
+    `${step(longest(8000, titleMs + 200, true))}`);
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
     `the game's first frame ${frame} ms (on the page's screen at ${times['on screen']} ms of its clock); ` +
-    `Play shown ${play} ms (of which ${play - frame} ms the splash's own time` +
-    `${held ? `, ${held} ms of it waiting for the rest of the pictures` : ''})`);
+    `Play shown ${play} ms (the game made and started at ${times['game started']} ms of the page's clock, ` +
+    `the splash's own time after that${held ? `, ${held} ms of it waiting for the rest of the pictures` : ''})`);
   await p.context.close();
 }
 
@@ -370,12 +403,14 @@ async function latePictures() {
   check(p.errors.length === 0, `no errors on the page${p.errors.length ? ': ' + p.errors.join(' | ') : ''}`);
   await p.context.close();
 }
-// A damaged file of either package: the picture the title draws first, a library file the first
-// frame does not read (the whole library is checked after it).
+// A damaged file of any package: a library file the first frame reads, one it does not (the
+// rest of the library is read and the whole checked after it), the picture the title draws
+// first.
 async function brokenContent() {
   for (const { pkg, file, says } of [
+    { pkg: 'start', file: 'content/library/shell.json', says: /shell\.json:1: not valid JSON/ },
+    { pkg: 'game', file: 'content/library/rooms.json', says: /rooms\.json:1: not valid JSON/ },
     { pkg: 'rest', file: 'content/art/screens/TitleScreen.svg', says: /TitleScreen\.svg is not a usable SVG/ },
-    { pkg: 'start', file: 'content/library/rooms.json', says: /rooms\.json:1: not valid JSON/ },
   ]) {
     const p = await phone(shapes[0]);
     await p.context.route(`**/morrowgate-${pkg}.*.data`, async (route) => {
