@@ -107,8 +107,10 @@ class Compositor {
     bool turned = false;
     bool opaque = false;  // every pixel solid: drawn without blending where it is not faded
     std::uint64_t used = 0;
-    // Painted, not yet on a texture (while there was no target): straight alpha, box-sized.
+    // Painted, not yet on a texture (while there was no target, or while it is painted in
+    // bands): straight alpha, box-sized, its first `rows` rows painted.
     std::vector<std::uint32_t> pending;
+    int rows = 0;
     std::uint64_t ahead = 0;  // kept for what may show next, in that round of painting
     bool glyph = false;       // a text's glyph: small, and wanted again when the digits turn
   };
@@ -155,11 +157,15 @@ class Compositor {
   Look* upright(const Element& e, const Transform& t, bool group, Point& origin);
   Look* turned(const Element& e, double sx, double sy, bool group);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
+  void paintRows(Look& look, const Element& e, const Transform& toCanvas, int rows);
   void keep(Look& look, const Canvas& c);
+  static bool painted(const Look& look) {
+    return look.texture || (!look.pending.empty() && look.rows >= look.box.h);
+  }
   void push(const Quad& q, const Look* look);
   void place(Look& look);
   bool ready(Look& look);
-  bool mayPaint(Look& look);
+  int rowsToPaint(Look& look, bool group);
   void keepAhead(Look& look);
   void release(Look& look);
   void appendKey(std::string& key, const Element& e, bool group) const;

@@ -450,12 +450,31 @@ void GameWindow::paintAhead() {
   if (!ahead || aheadDone_ || !compositor_ || !compositor_->target()) return;
   int w = 0, h = 0;
   outputSize(sdlRenderer_, options_.width, options_.height, w, h);
-  // About a quarter of a screen of new pixels a frame (one look at least: a room's walls are
-  // one picture), so input keeps its turn between steps.
-  double budget = double(w) * h / 4;
-  for (const Stage* next : ahead())
-    if (!next || !compositor_->paintAhead(*next, w, h, budget)) return;
-  aheadDone_ = true;
+  // Slices of 1/128 of a screen of pixels (a large look is painted a band of rows at a time)
+  // for a few ms of the frame, building a view ahead included, measured on the performance
+  // counter (presentation only: the game's clock never sees it), so a tap never waits long for
+  // what is painted ahead. A rich picture costs a slowed phone about half a microsecond a pixel.
+  constexpr double kAheadMs = 4;
+  const std::uint64_t started = SDL_GetPerformanceCounter();
+  const std::vector<const Stage*> next = ahead();
+  for (;;) {
+    const double spent = double(SDL_GetPerformanceCounter() - started) * 1000 /
+                         double(SDL_GetPerformanceFrequency());
+    if (spent >= kAheadMs) return;
+    double budget = double(w) * h / 128;
+    bool left = false;
+    for (const Stage* stage : next) {
+      if (!stage) return;  // more views to come, built in a later frame
+      if (!compositor_->paintAhead(*stage, w, h, budget)) {
+        left = true;
+        break;
+      }
+    }
+    if (!left) {
+      aheadDone_ = true;
+      return;
+    }
+  }
 }
 
 void GameWindow::updateCursor() {

@@ -56,6 +56,56 @@ TEST(ComposedScreens, MatchTheScreensPaintedWhole) {
   }
 }
 
+// Looks painted ahead a few rows a call show as the same screen composed at once, whether all
+// their bands were painted ahead or the frame that first shows them finishes them (the player
+// came sooner): the hall's first close-up, its backdrop a rich picture, at a phone's size.
+TEST(ComposedScreens, LooksPaintedInBandsMatchLooksPaintedAtOnce) {
+  Library library;
+  LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+  ASSERT_TRUE(r.ok) << r.error;
+  console::Session session(console::SessionOptions{}, library);
+  session.start();
+  console::Console console(session);
+  auto play = [&](const char* script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    return console.run(in, out, err) == console::Outcome::Ok;
+  };
+  ASSERT_TRUE(play("wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n"));
+  constexpr int w = 1830, h = 824;
+  for (int callsAhead : {1000, 5}) {
+    Canvas screen(w, h);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(screen.surface());
+    ASSERT_NE(target, nullptr);
+    {
+      Compositor c(target);
+      c.prepare(session.stage(), w, h);
+      c.draw();
+      ASSERT_TRUE(play("tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"));
+      int calls = 0;
+      for (bool done = false; !done && calls < callsAhead; ++calls) {
+        double budget = w * 8.0;
+        done = c.paintAhead(session.stage(), w, h, budget);
+      }
+      const std::uint64_t before = c.looksPainted();
+      c.prepare(session.stage(), w, h);
+      c.draw();
+      SDL_RenderPresent(target);
+      if (calls < callsAhead) {
+        EXPECT_GT(calls, 20) << "the close-up painted ahead in bands";
+        EXPECT_EQ(c.looksPainted(), before) << "the frame paints nothing";
+      } else {
+        EXPECT_GT(c.looksPainted(), before) << "the frame finishes the looks";
+      }
+      Difference d = compare(composeOffscreen(session.stage(), w, h), screen);
+      EXPECT_LT(d.mean, 0.02) << callsAhead << " calls ahead";
+      EXPECT_LT(d.over16, 1e-4) << callsAhead << " calls ahead";
+      ASSERT_TRUE(play("tap Ads.hall.hotspots.holder.Down_btn\nwait 1000\n"));
+    }
+    SDL_DestroyRenderer(target);
+  }
+}
+
 struct ComposeTest : ::testing::Test, mg::testing::StageFixture {
   SDL_Surface* screen = nullptr;
   SDL_Renderer* target = nullptr;
@@ -222,9 +272,10 @@ TEST_F(ComposeTest, LooksPaintedBeforeThereIsATargetShowTheSameFrameOnceAttached
   EXPECT_EQ(d.mean, 0);
 }
 
-// Painting ahead: a room the player may enter next is painted a budget at a time (one look at
-// least per call), its looks survive the frames that do not show them until the view changes,
-// its first showing paints nothing, and the bound stops painting ahead for good.
+// Painting ahead: a room the player may enter next is painted a budget at a time (a large look
+// a band of rows at a time, counted once whole), its looks survive the frames that do not show
+// them until the view changes, its first showing paints nothing, and the bound stops painting
+// ahead for good.
 TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   load(R"({ "classes": {
     "Root": { "states": 2, "children": [
@@ -250,14 +301,15 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   c.draw();
   ASSERT_EQ(c.looksPainted(), 1u);
 
-  // A budget of 100 pixels: one look a call, so four calls for the wall and three chairs.
+  // Fifty rows of the wall (802 pixels wide with its edge) a call: nine calls for 450 of its
+  // 482 rows, the tenth for the rest and the three small chairs.
   int calls = 0;
-  for (bool done = false; !done && calls < 10; ++calls) {
-    double budget = 100;
+  for (bool done = false; !done && calls < 20; ++calls) {
+    double budget = 802 * 50;
     done = c.paintAhead(next, 800, 480, budget);
-    EXPECT_EQ(c.looksPainted(), 2u + calls) << "call " << calls + 1;
+    EXPECT_EQ(c.looksPainted(), calls < 9 ? 1u : 5u) << "call " << calls + 1;
   }
-  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(calls, 10);
   // The hall's frames go on (with the sweep) long past a look's usual life.
   for (int i = 0; i < 700; ++i) c.prepare(*stage, 800, 480);
   stage->root()->gotoAndStop(2);
