@@ -222,6 +222,7 @@ void GameWindow::handle(const SDL_Event& ev) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           aheadDone_ = false;
+          aheadFrom_ = 0;
           dirty_ = mustPresent_ = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
@@ -237,6 +238,7 @@ void GameWindow::handle(const SDL_Event& ev) {
       // The renderer lost its textures (a reset GPU, a lost WebGL context): paint them again.
       if (compositor_) compositor_->dropTextures();
       aheadDone_ = false;
+      aheadFrom_ = 0;
       if (ring_) SDL_DestroyTexture(ring_);
       if (previous_) SDL_DestroyTexture(previous_);
       ring_ = previous_ = nullptr;
@@ -413,6 +415,7 @@ void GameWindow::draw() {
       startFade();
       compositor_->forgetAhead();
       aheadDone_ = false;
+      aheadFrom_ = 0;
     }
     view_ = std::move(view);
     viewKnown_ = true;
@@ -462,15 +465,12 @@ void GameWindow::paintAhead() {
                          double(SDL_GetPerformanceFrequency());
     if (spent >= kAheadMs) return;
     double budget = double(w) * h / 128;
-    bool left = false;
-    for (const Stage* stage : next) {
-      if (!stage) return;  // more views to come, built in a later frame
-      if (!compositor_->paintAhead(*stage, w, h, budget)) {
-        left = true;
-        break;
-      }
+    // The views whose looks are all painted stay so until the view on screen changes.
+    for (; aheadFrom_ < next.size(); ++aheadFrom_) {
+      if (!next[aheadFrom_]) return;  // more views to come, built in a later frame
+      if (!compositor_->paintAhead(*next[aheadFrom_], w, h, budget)) break;
     }
-    if (!left) {
+    if (aheadFrom_ == next.size()) {
       aheadDone_ = true;
       return;
     }
