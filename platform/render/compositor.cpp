@@ -321,11 +321,15 @@ void Compositor::paintRows(Look& look, const Element& e, const Transform& toCanv
     return;
   }
   if (look.rows == 0) {
-    look.pending.assign(static_cast<size_t>(look.box.w) * look.box.h, 0);
+    // Room for the whole look, filled band by band (clearing it all at once is a frame's work
+    // on a slowed phone).
+    look.pending.clear();
+    look.pending.reserve(static_cast<size_t>(look.box.w) * look.box.h);
     look.opaque = true;
   }
   painter_.paintLook(e, band, translate(0, -look.rows) * toCanvas, 1, !withoutText_);
   look.opaque = look.opaque && solid(band);
+  look.pending.resize(static_cast<size_t>(look.rows + rows) * look.box.w);
   straightAlpha(band, look.pending.data() + static_cast<size_t>(look.rows) * look.box.w,
                 look.box.w);
   look.rows += rows;
