@@ -73,6 +73,13 @@ EM_JS(void, mg_web_step, (double ms, int drew, double painted, double gameMs), {
   if (Module.mgSteps) Module.mgSteps.push([ ms, drew, painted, gameMs ]);
 });
 
+// While the page keeps a list in `Module.mgAhead` (a test measuring what follows a room change),
+// every step adds [when it started (performance.now), its ms, whether it drew, whether all that
+// may show next is painted ahead].
+EM_JS(void, mg_web_ahead_step, (double started, double ms, int drew, int done), {
+  if (Module.mgAhead) Module.mgAhead.push([ started, ms, drew, done ]);
+});
+
 std::uint64_t looksPainted() {
   const mg::render::Compositor* c = web->window->compositor();
   return c ? c->looksPainted() : 0;
@@ -132,6 +139,7 @@ void step() {
   std::uint64_t after = looksPainted();
   mg_web_step(ms, drew, double(after >= painted ? after - painted : after),
               double(web->clock.nowMs()));
+  mg_web_ahead_step(started, ms, drew, web->window->aheadDone());
 }
 
 // The library files holding the start-up screen's classes, as the page's packer found them.

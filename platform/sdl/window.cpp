@@ -454,10 +454,10 @@ void GameWindow::paintAhead() {
   int w = 0, h = 0;
   outputSize(sdlRenderer_, options_.width, options_.height, w, h);
   // Slices of 1/128 of a screen of pixels (a large look is painted a band of rows at a time)
-  // for up to half the frame, building a view ahead included, measured on the performance
+  // for about 5 ms of the frame, building a view ahead included, measured on the performance
   // counter (presentation only: the game's clock never sees it), so a tap never waits long for
   // what is painted ahead. A rich picture costs a slowed phone about half a microsecond a pixel.
-  constexpr double kAheadMs = 8;
+  constexpr double kAheadMs = 5;
   const std::uint64_t started = SDL_GetPerformanceCounter();
   const std::vector<const Stage*> next = ahead();
   for (;;) {
