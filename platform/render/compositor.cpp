@@ -548,10 +548,10 @@ int Compositor::rowsToPaint(Look& look, bool whole) {
     aheadLeft_ = true;
     return 0;
   }
-  const int rows =
-      whole ? left
-            : std::clamp(static_cast<int>(std::ceil(aheadBudget_ / std::max(1, look.box.w))), 1,
-                         left);
+  const int rows = whole
+                       ? left
+                       : static_cast<int>(std::clamp(
+                             std::ceil(aheadBudget_ / std::max(1, look.box.w)), 1.0, double(left)));
   if (look.rows == 0) aheadKept_ += pixels;
   aheadBudget_ = std::max(0.0, aheadBudget_ - double(rows) * look.box.w);
   if (rows < left) aheadLeft_ = true;

@@ -322,7 +322,7 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   c.forgetAhead();
   stage->root()->gotoAndStop(1);
   for (int i = 0; i < 700; ++i) c.prepare(*stage, 800, 480);
-  double budget = 1e9;
+  double budget = 1e12;  // no limit
   EXPECT_TRUE(c.paintAhead(next, 800, 480, budget));
   EXPECT_EQ(c.looksPainted(), 9u);  // the study's four again
   std::vector<std::unique_ptr<Stage>> rooms;
