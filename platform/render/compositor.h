@@ -59,16 +59,18 @@ class Compositor {
   bool prepare(const Stage& stage, int w, int h);
   // Paints the looks `stage` would show at an output of `w` x `h` (what the player may see
   // next) before any frame shows them: new ones up to about `budgetPixels` pixels, taken from
-  // it (the first look of a call whatever its size), so it can run in frames where nothing
-  // else happens. The looks it paints or finds are kept, whether frames use them or not, until
-  // `forgetAhead`; in all it paints no more than kAheadScreens outputs' worth of pixels between
-  // two `forgetAhead`s (36 MB of textures at 1830 x 824), and nothing past that. True once
-  // every look of `stage` is cached or past the bound: nothing left to do for it. An output no
-  // frame has been prepared for paints nothing.
+  // it, so it can run in frames where nothing else happens. A look larger than what is left
+  // is painted a band of rows a call (one row at least) and goes on a texture once whole; a
+  // frame that shows a look still in bands paints the rest at once. The looks it paints or
+  // finds are kept, whether frames use them or not, until `forgetAhead`; in all it paints no
+  // more than kAheadScreens outputs' worth of pixels between two `forgetAhead`s (60 MB of
+  // textures at 1830 x 824: a room's neighbours and four close-ups), and nothing past that.
+  // True once every look of `stage` is cached or past the bound: nothing left to do for it.
+  // An output no frame has been prepared for paints nothing.
   bool paintAhead(const Stage& stage, int w, int h, double& budgetPixels);
   // What was painted ahead ages like any other look from now on (the view changed).
   void forgetAhead();
-  static constexpr double kAheadScreens = 6;
+  static constexpr double kAheadScreens = 10;
   // Gives a compositor made without a target its renderer; the looks it painted are uploaded
   // as frames use them.
   void attach(SDL_Renderer* target);

@@ -317,7 +317,7 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   EXPECT_EQ(c.looksPainted(), 5u);  // the study's first showing paints nothing
   c.draw();
 
-  // Forgotten, they age as any look does; then the bound (six screens of pixels painted ahead)
+  // Forgotten, they age as any look does; then the bound (ten screens of pixels painted ahead)
   // stops painting ahead: walls a little wider each, each a look of its own.
   c.forgetAhead();
   stage->root()->gotoAndStop(1);
@@ -326,7 +326,7 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   EXPECT_TRUE(c.paintAhead(next, 800, 480, budget));
   EXPECT_EQ(c.looksPainted(), 9u);  // the study's four again
   std::vector<std::unique_ptr<Stage>> rooms;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 10; ++i) {
     auto& room =
         rooms.emplace_back(std::make_unique<Stage>(library, none, clock, services, 800, 480));
     std::shared_ptr<Element> r = room->create("Wall");
@@ -334,12 +334,12 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
     room->setRoot(r);
     c.paintAhead(*room, 800, 480, budget);
   }
-  // The study (a screen and three chairs) and four walls fit in six screens; a fifth would not.
-  EXPECT_EQ(c.looksPainted(), 13u);
+  // The study (a screen and three chairs) and eight walls fit in ten screens; a ninth would not.
+  EXPECT_EQ(c.looksPainted(), 17u);
   // A new round paints ahead again.
   c.forgetAhead();
   EXPECT_TRUE(c.paintAhead(*rooms.back(), 800, 480, budget));
-  EXPECT_EQ(c.looksPainted(), 14u);
+  EXPECT_EQ(c.looksPainted(), 18u);
 }
 
 // A clock over its plate and a counter beside a fixed label, as the rooms show them.

@@ -354,6 +354,7 @@ void paintAheadSliced(benchmark::State& state) {
     return state.SkipWithError(screens.error.c_str());
   using Clock = std::chrono::steady_clock;
   // Paints everything ahead in calls of `budget` pixels; the slowest call's ms.
+  double painted = 0;
   auto paintAll = [&](double slice, double& calls) {
     mg::app::RoomsAhead rooms;
     mg::render::Compositor c(target.renderer, &screens.session->log());
@@ -373,6 +374,7 @@ void paintAheadSliced(benchmark::State& state) {
       slowest = std::max(slowest,
                          std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     }
+    painted = c.pixelsPainted();
     return slowest;
   };
   double slowest = 0, slowestWhole = 0, calls = 0, wholeCalls = 0, wholeMs = 0;
@@ -389,6 +391,7 @@ void paintAheadSliced(benchmark::State& state) {
   state.counters["calls"] = calls / n;
   state.counters["slowest call ms, pictures whole"] = slowestWhole;
   state.counters["ms in all, pictures whole"] = wholeMs / n;
+  state.counters["MP painted"] = painted / 1e6;  // the study's own looks included
 }
 BENCHMARK(paintAheadSliced)->Arg(kSoftware)->Arg(kGl)->Unit(benchmark::kMillisecond)->Iterations(3);
 
