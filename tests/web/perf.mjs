@@ -204,20 +204,23 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
           `${drawn.reduce((n, s) => n + s[2], 0)} looks; ${aheadSteps.length} steps painted ahead ` +
           `(worst ${ms(worst(aheadSteps))}); worst step of all ${ms(worst(all))}, ${over(all)} over 16 ms; ` +
           `longest gap between animation frames ${ms(worst(gaps(change.stamps)))}; ${aheadReady(after)}`);
-        // A tap right after a room change, while the next views are being painted ahead: into
-        // the study and straight back, once the study's painting ahead has begun.
-        if (i !== 1) continue;
-        await watchAhead(page);
-        await tap(p, spots.left);
-        await page.waitForFunction(() => Module.mgAhead.some((s, j, a) => !s[2] && !s[3] &&
-          a.slice(0, j).some((t) => t[2])), null, { timeout: 30000, polling: 10 });
-        await tap(p, spots.left);
-        const back = await untilAhead(page);
-        figure(`a tap while the study paints ahead (${where}, load ${loadavg()[0].toFixed(0)}): ` +
-          `answered by a frame ${ms(await tapAnswer(page, back))} after the touch ended; worst step ` +
-          `${ms(worst(back.map((s) => s[1])))}, ${back.filter((s) => s[1] > 16).length} over 16 ms; ` +
-          `${aheadReady(back)}`);
       }
+      // A tap right after a room change, while the next views are being painted ahead: the
+      // fern closed, into the room right of the hall (its pictures never shown before) and on
+      // to the right again once it has taken three steps painting ahead (a copy of the saved
+      // game and a view built, then pictures).
+      await tap(p, [440, 398]);  // the fern close-up's Down button
+      await waitGame(p, 1000);
+      await watchAhead(page);
+      await tap(p, spots.right);
+      await page.waitForFunction(() => Module.mgAhead.filter((s, j, a) => !s[2] && !s[3] &&
+        a.slice(0, j).some((t) => t[2])).length >= 3, null, { timeout: 30000, polling: 10 });
+      await tap(p, spots.right);
+      await waitGame(p, 1000);
+      const next = await untilAhead(page);
+      figure(`a tap while a room paints ahead (${where}, load ${loadavg()[0].toFixed(0)}): ` +
+        `answered by a frame ${ms(await tapAnswer(page, next))} after the touch ended; worst step ` +
+        `${ms(worst(next.map((s) => s[1])))}, ${next.filter((s) => s[1] > 16).length} over 16 ms`);
     } finally {
       await browser.close();
     }
