@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 #include "platform/render/compositor.h"
@@ -19,14 +20,32 @@ namespace {
 using testing::compare;
 using testing::Difference;
 
+// The game itself, played through the console as a player would.
+struct PlayedGame {
+  Library library;
+  std::unique_ptr<console::Session> session;
+  std::unique_ptr<console::Console> console;
+  std::string error;
+  PlayedGame() {
+    LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+    EXPECT_TRUE(r.ok) << r.error;
+    session = std::make_unique<console::Session>(console::SessionOptions{}, library);
+    session->start();
+    console = std::make_unique<console::Console>(*session);
+  }
+  bool play(const char* script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    const bool ok = console->run(in, out, err) == console::Outcome::Ok;
+    error = err.str();
+    return ok;
+  }
+  const Stage& stage() const { return session->stage(); }
+};
+
 // Each screen of the game, reached through the console as a player would.
 TEST(ComposedScreens, MatchTheScreensPaintedWhole) {
-  Library library;
-  LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
-  ASSERT_TRUE(r.ok) << r.error;
-  console::Session session(console::SessionOptions{}, library);
-  session.start();
-  console::Console console(session);
+  PlayedGame game;
   struct Screen {
     const char* name;
     const char* script;
@@ -41,13 +60,11 @@ TEST(ComposedScreens, MatchTheScreensPaintedWhole) {
   };
   Renderer painter;
   for (const Screen& s : screens) {
-    std::istringstream in(s.script);
-    std::ostringstream out, err;
-    ASSERT_EQ(console.run(in, out, err), console::Outcome::Ok) << s.name << ": " << err.str();
+    ASSERT_TRUE(game.play(s.script)) << s.name << ": " << game.error;
     for (auto [w, h] : {std::pair{800, 480}, {1280, 768}}) {
       Canvas whole(w, h);
-      painter.renderStage(session.stage(), whole);
-      Canvas composed = composeOffscreen(session.stage(), w, h);
+      painter.renderStage(game.stage(), whole);
+      Canvas composed = composeOffscreen(game.stage(), w, h);
       Difference d = compare(whole, composed);
       // Edges may fall a quarter pixel apart; shapes, colours and text must not.
       EXPECT_LT(d.mean, 1.5) << s.name << " at " << w << "x" << h;
@@ -60,17 +77,9 @@ TEST(ComposedScreens, MatchTheScreensPaintedWhole) {
 // their bands were painted ahead or the frame that first shows them finishes them (the player
 // came sooner): the hall's first close-up, its backdrop a rich picture, at a phone's size.
 TEST(ComposedScreens, LooksPaintedInBandsMatchLooksPaintedAtOnce) {
-  Library library;
-  LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
-  ASSERT_TRUE(r.ok) << r.error;
-  console::Session session(console::SessionOptions{}, library);
-  session.start();
-  console::Console console(session);
-  auto play = [&](const char* script) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    return console.run(in, out, err) == console::Outcome::Ok;
-  };
+  PlayedGame game;
+  auto play = [&](const char* script) { return game.play(script); };
+  const Stage& stage = game.stage();
   ASSERT_TRUE(play("wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n"));
   constexpr int w = 1830, h = 824;
   for (int callsAhead : {1000, 5}) {
@@ -79,16 +88,16 @@ TEST(ComposedScreens, LooksPaintedInBandsMatchLooksPaintedAtOnce) {
     ASSERT_NE(target, nullptr);
     {
       Compositor c(target);
-      c.prepare(session.stage(), w, h);
+      c.prepare(stage, w, h);
       c.draw();
       ASSERT_TRUE(play("tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"));
       int calls = 0;
       for (bool done = false; !done && calls < callsAhead; ++calls) {
         double budget = w * 8.0;
-        done = c.paintAhead(session.stage(), w, h, budget);
+        done = c.paintAhead(stage, w, h, budget);
       }
       const std::uint64_t before = c.looksPainted();
-      c.prepare(session.stage(), w, h);
+      c.prepare(stage, w, h);
       c.draw();
       SDL_RenderPresent(target);
       if (calls < callsAhead) {
@@ -97,7 +106,7 @@ TEST(ComposedScreens, LooksPaintedInBandsMatchLooksPaintedAtOnce) {
       } else {
         EXPECT_GT(c.looksPainted(), before) << "the frame finishes the looks";
       }
-      Difference d = compare(composeOffscreen(session.stage(), w, h), screen);
+      Difference d = compare(composeOffscreen(stage, w, h), screen);
       EXPECT_LT(d.mean, 0.02) << callsAhead << " calls ahead";
       EXPECT_LT(d.over16, 1e-4) << callsAhead << " calls ahead";
       ASSERT_TRUE(play("tap Ads.hall.hotspots.holder.Down_btn\nwait 1000\n"));
