@@ -32,8 +32,9 @@ class RoomsAhead {
   // (inside an open close-up, the inner ones), then the other rooms, nearest first. In a
   // close-up, the view it closes to comes first. From a
   // screen before the rooms, the room the saved game would continue in first (the hall after
-  // Play). They are built anew when the view on screen changes, one a call (none in the call
-  // that sees the change): a null entry after those built says more come in a later call.
+  // Play). They are built anew when the view on screen changes, a step of one a call (none in
+  // the call that sees the change): a null entry after those built says more come in a later
+  // call.
   std::vector<const Stage*> from(game::Game& game) {
     const std::string view = viewOf(game);
     if (view != view_) {
@@ -44,10 +45,13 @@ class RoomsAhead {
         for (auto& [at, shown] : shown_) shown.stale = true;
       saved_ = std::move(copy.data());
       order_ = order(game);
-      // Close-ups of another view are not kept.
-      std::erase_if(shown_, [this](const auto& s) {
-        return s.first[1] > 0 && std::find(order_.begin(), order_.end(), s.first) == order_.end();
-      });
+      // Close-ups of another view are not kept; their games go one a call once the views
+      // ahead are built (each is a slowed phone's frame of work).
+      for (auto it = shown_.begin(); it != shown_.end();) {
+        auto at = it++;
+        if (at->first[1] > 0 && std::find(order_.begin(), order_.end(), at->first) == order_.end())
+          retired_.push_back(shown_.extract(at));
+      }
       // Building the first comes in the next call: on a slow phone the copy and one view take
       // a frame each.
       return {nullptr};
@@ -61,10 +65,17 @@ class RoomsAhead {
           out.push_back(nullptr);
           break;
         }
-        build(shown, v, game);
         built = true;
+        if (!build(shown, v, game)) {
+          out.push_back(nullptr);
+          break;
+        }
       }
       if (shown.game) out.push_back(&shown.game->stage());
+    }
+    if (!built && !retired_.empty()) {
+      retired_.pop_back();
+      out.push_back(nullptr);
     }
     return out;
   }
@@ -157,10 +168,14 @@ class RoomsAhead {
     bool stale = true;
   };
 
-  void build(Shown& shown, View v, const game::Game& onScreen) {
-    shown.stale = false;
+  // Builds a view a step a call, each about a slowed phone's frame of work: the game made and
+  // started, then continued into the view. False while a step is left.
+  bool build(Shown& shown, View v, const game::Game& onScreen) {
     // Timers of the copies never run: a copy that has gathered many starts afresh.
-    if (shown.game && shown.clock.timerCount() > kMostTimers) shown.game.reset();
+    if (shown.game && shown.clock.timerCount() > kMostTimers) {
+      shown.game.reset();
+      return false;
+    }
     try {
       if (!shown.game) {
         shown.services.log = &shown.log;
@@ -169,6 +184,7 @@ class RoomsAhead {
         shown.services.lifecycle = &shown.lifecycle;
         shown.game = std::make_unique<game::Game>(onScreen, shown.clock, shown.services);
         shown.game->start();
+        return false;
       }
       shown.store.clear();
       for (const auto& [key, value] : saved_) shown.store.set(key, value);
@@ -178,6 +194,8 @@ class RoomsAhead {
     } catch (const std::exception&) {
       shown.game.reset();  // not painted ahead; the frame that shows it paints it
     }
+    shown.stale = false;
+    return true;
   }
 
   static constexpr std::size_t kMostTimers = 2000;
@@ -185,6 +203,7 @@ class RoomsAhead {
   std::map<std::string, Value> saved_;
   std::vector<View> order_;
   std::map<View, Shown> shown_;
+  std::vector<std::map<View, Shown>::node_type> retired_;
 };
 
 }  // namespace mg::app

@@ -89,6 +89,13 @@ EM_JS(void, mg_web_started, (), {
   if (Module.mgStarted) Module.mgStarted();
 });
 
+// While the page keeps a list in `Module.mgAhead` (a test measuring what follows a room change),
+// every step adds [when it started (performance.now), its ms, whether it drew, whether all that
+// may show next is painted ahead].
+EM_JS(void, mg_web_ahead_step, (double started, double ms, int drew, int done), {
+  if (Module.mgAhead) Module.mgAhead.push([ started, ms, drew, done ]);
+});
+
 std::uint64_t looksPainted() {
   const mg::render::Compositor* c = web->window->compositor();
   return c ? c->looksPainted() : 0;
@@ -160,6 +167,7 @@ void step() {
   std::uint64_t after = looksPainted();
   mg_web_step(ms, drew, double(after >= painted ? after - painted : after),
               double(web->clock.nowMs()));
+  mg_web_ahead_step(started, ms, drew, web->window->aheadDone());
 }
 
 constexpr const char* kLibraryDir = "/content/library";

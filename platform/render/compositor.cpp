@@ -292,7 +292,11 @@ void Compositor::appendKey(std::string& key, const Element& e, bool group) const
   }
 }
 
+// Paints the look whole, or while painting ahead as much of it as the call may (see rowsToPaint).
 void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, bool group) {
+  const int rows = rowsToPaint(look, group);
+  if (rows <= 0) return;
+  if (look.rows > 0 || rows < look.box.h) return paintRows(look, e, toCanvas, rows);
   Canvas c(look.box.w, look.box.h);
   if (!c.valid()) {
     look.empty = true;
@@ -305,8 +309,39 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
   keep(look, c);
 }
 
+// The next `rows` rows of a plain look, painted into its pending pixels; once whole it goes to
+// a texture as a look painted at once does. Each band rasterises only its own rows (a close-up's
+// backdrop is a few hundred ms of a slowed phone's CPU whole).
+void Compositor::paintRows(Look& look, const Element& e, const Transform& toCanvas, int rows) {
+  Canvas band(look.box.w, rows);
+  if (!band.valid()) {
+    look.empty = true;
+    std::vector<std::uint32_t>().swap(look.pending);
+    look.rows = 0;
+    return;
+  }
+  if (look.rows == 0) {
+    // Room for the whole look, filled band by band (clearing it all at once is a frame's work
+    // on a slowed phone).
+    look.pending.clear();
+    look.pending.reserve(static_cast<size_t>(look.box.w) * look.box.h);
+    look.opaque = true;
+  }
+  painter_.paintLook(e, band, translate(0, -look.rows) * toCanvas, 1, !withoutText_);
+  look.opaque = look.opaque && solid(band);
+  look.pending.resize(static_cast<size_t>(look.rows + rows) * look.box.w);
+  straightAlpha(band, look.pending.data() + static_cast<size_t>(look.rows) * look.box.w,
+                look.box.w);
+  look.rows += rows;
+  if (look.rows < look.box.h) return;
+  ++painted_;
+  paintedPixels_ += double(look.box.w) * look.box.h;
+  ready(look);
+}
+
 // Counts a painted look and readies it for a texture.
 void Compositor::keep(Look& look, const Canvas& c) {
+  look.rows = c.height();
   ++painted_;
   paintedPixels_ += double(c.width()) * c.height();
   look.opaque = solid(c);
@@ -319,7 +354,7 @@ void Compositor::keep(Look& look, const Canvas& c) {
 // Uploads a look painted but not yet on a texture, once there is a renderer to keep it.
 bool Compositor::ready(Look& look) {
   if (look.texture) return true;
-  if (look.pending.empty() || !target_) return false;
+  if (look.pending.empty() || look.rows < look.box.h || !target_) return false;
   place(look);
   std::vector<std::uint32_t>().swap(look.pending);
   if (!look.texture) {
@@ -472,13 +507,12 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
       piece.box = shown;
     }
     keepAhead(piece);
-    if (!piece.texture && piece.pending.empty() && !piece.empty && mayPaint(piece))
+    if (!painted(piece) && !piece.empty)
       paint(piece, e, translate(-shown.x, -shown.y) * local, group);
     ready(piece);
     return piece.empty ? nullptr : &piece;
   }
-  if (!look.texture && look.pending.empty() && mayPaint(look))
-    paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+  if (!painted(look)) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
   ready(look);
   return look.empty ? nullptr : &look;
 }
@@ -488,10 +522,9 @@ Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, boo
   Transform local{sx, 0, 0, sy, 0, 0};
   const std::string* key = nullptr;
   Look& look = lookOf(e, group, 'T', {sx, sy, 0, 0, 0, 0}, local, key);
-  if (!look.texture && look.pending.empty() && !look.empty) {
+  if (!painted(look) && !look.empty) {
     look.empty = look.box.w > kMaxSide || look.box.h > kMaxSide;
-    if (!look.empty && mayPaint(look))
-      paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
+    if (!look.empty) paint(look, e, translate(-look.box.x, -look.box.y) * local, group);
   }
   ready(look);
   return look.empty ? nullptr : &look;
@@ -502,19 +535,27 @@ void Compositor::keepAhead(Look& look) {
   if (aheadBudget_ >= 0) look.ahead = aheadRound_;
 }
 
-// A frame paints every look it shows; painting ahead as far as the call's budget goes, and in
-// all no more pixels in a round than the bound.
-bool Compositor::mayPaint(Look& look) {
-  if (aheadBudget_ < 0) return true;
+// How many rows of a look to paint now. A frame paints all that is left of every look it
+// shows, so nothing shows half painted. Painting ahead paints as many rows as the call's budget
+// buys (one at least), and in a round no more looks than the bound; a look that must be painted
+// whole (a filtered group, whose blur reaches across rows) takes the budget whole.
+int Compositor::rowsToPaint(Look& look, bool whole) {
+  const int left = look.box.h - look.rows;
+  if (aheadBudget_ < 0) return left;
   const double pixels = double(look.box.w) * look.box.h;
-  if (aheadKept_ + pixels > kAheadScreens * view_.outW * view_.outH) return false;
+  if (look.rows == 0 && aheadKept_ + pixels > kAheadScreens * view_.outW * view_.outH) return 0;
   if (aheadBudget_ <= 0) {
     aheadLeft_ = true;
-    return false;
+    return 0;
   }
-  aheadBudget_ = std::max(0.0, aheadBudget_ - pixels);
-  aheadKept_ += pixels;
-  return true;
+  const int rows = whole
+                       ? left
+                       : static_cast<int>(std::clamp(
+                             std::ceil(aheadBudget_ / std::max(1, look.box.w)), 1.0, double(left)));
+  if (look.rows == 0) aheadKept_ += pixels;
+  aheadBudget_ = std::max(0.0, aheadBudget_ - double(rows) * look.box.w);
+  if (rows < left) aheadLeft_ = true;
+  return rows;
 }
 
 bool Compositor::paintAhead(const Stage& stage, int w, int h, double& budgetPixels) {
@@ -682,7 +723,7 @@ Compositor::Look* Compositor::glyphLook(const Renderer::GlyphSpot& g) {
   }
   keepAhead(look);
   if (look.empty) return nullptr;
-  if (!look.texture && look.pending.empty() && mayPaint(look)) {
+  if (!painted(look) && rowsToPaint(look, true) > 0) {
     Canvas c(look.box.w, look.box.h);
     if (!c.valid()) {
       look.empty = true;
@@ -692,7 +733,7 @@ Compositor::Look* Compositor::glyphLook(const Renderer::GlyphSpot& g) {
     keep(look, c);
   }
   ready(look);
-  return look.texture || !look.pending.empty() ? &look : nullptr;
+  return painted(look) ? &look : nullptr;
 }
 
 void Compositor::drawFrame() {

@@ -59,16 +59,18 @@ class Compositor {
   bool prepare(const Stage& stage, int w, int h);
   // Paints the looks `stage` would show at an output of `w` x `h` (what the player may see
   // next) before any frame shows them: new ones up to about `budgetPixels` pixels, taken from
-  // it (the first look of a call whatever its size), so it can run in frames where nothing
-  // else happens. The looks it paints or finds are kept, whether frames use them or not, until
-  // `forgetAhead`; in all it paints no more than kAheadScreens outputs' worth of pixels between
-  // two `forgetAhead`s (36 MB of textures at 1830 x 824), and nothing past that. True once
-  // every look of `stage` is cached or past the bound: nothing left to do for it. An output no
-  // frame has been prepared for paints nothing.
+  // it, so it can run in frames where nothing else happens. A look larger than what is left
+  // is painted a band of rows a call (one row at least) and goes on a texture once whole; a
+  // frame that shows a look still in bands paints the rest at once. The looks it paints or
+  // finds are kept, whether frames use them or not, until `forgetAhead`; in all it paints no
+  // more than kAheadScreens outputs' worth of pixels between two `forgetAhead`s (60 MB of
+  // textures at 1830 x 824: a room's neighbours and four close-ups), and nothing past that.
+  // True once every look of `stage` is cached or past the bound: nothing left to do for it.
+  // An output no frame has been prepared for paints nothing.
   bool paintAhead(const Stage& stage, int w, int h, double& budgetPixels);
   // What was painted ahead ages like any other look from now on (the view changed).
   void forgetAhead();
-  static constexpr double kAheadScreens = 6;
+  static constexpr double kAheadScreens = 10;
   // Gives a compositor made without a target its renderer; the looks it painted are uploaded
   // as frames use them.
   void attach(SDL_Renderer* target);
@@ -107,8 +109,10 @@ class Compositor {
     bool turned = false;
     bool opaque = false;  // every pixel solid: drawn without blending where it is not faded
     std::uint64_t used = 0;
-    // Painted, not yet on a texture (while there was no target): straight alpha, box-sized.
+    // Painted, not yet on a texture (while there was no target, or while it is painted in
+    // bands): straight alpha, box-sized, its first `rows` rows painted.
     std::vector<std::uint32_t> pending;
+    int rows = 0;
     std::uint64_t ahead = 0;  // kept for what may show next, in that round of painting
     bool glyph = false;       // a text's glyph: small, and wanted again when the digits turn
   };
@@ -155,11 +159,15 @@ class Compositor {
   Look* upright(const Element& e, const Transform& t, bool group, Point& origin);
   Look* turned(const Element& e, double sx, double sy, bool group);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
+  void paintRows(Look& look, const Element& e, const Transform& toCanvas, int rows);
   void keep(Look& look, const Canvas& c);
+  static bool painted(const Look& look) {
+    return look.texture || (!look.pending.empty() && look.rows >= look.box.h);
+  }
   void push(const Quad& q, const Look* look);
   void place(Look& look);
   bool ready(Look& look);
-  bool mayPaint(Look& look);
+  int rowsToPaint(Look& look, bool group);
   void keepAhead(Look& look);
   void release(Look& look);
   void appendKey(std::string& key, const Element& e, bool group) const;

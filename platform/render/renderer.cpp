@@ -454,6 +454,11 @@ void Renderer::drawSvg(const Art& a, const Element& e, Canvas& c, const Transfor
         py0 = static_cast<int>(std::floor(y0 + 1e-6));
     int px1 = static_cast<int>(std::ceil(x0 + a.w * t.a - 1e-6));
     int py1 = static_cast<int>(std::ceil(y0 + a.h * t.d - 1e-6));
+    // Only what falls on the canvas is rasterised: a look painted in bands, a band at a time.
+    px0 = std::max(px0, 0);
+    py0 = std::max(py0, 0);
+    px1 = std::min(px1, c.width());
+    py1 = std::min(py1, c.height());
     if (px1 <= px0 || py1 <= py0) return;
     Rect area{a.srcX + (px0 - x0) / t.a, a.srcY + (py0 - y0) / t.d, (px1 - px0) / t.a,
               (py1 - py0) / t.d};

@@ -26,6 +26,8 @@ class SvgPictures {
 
   // The pixel size a request of `px` is served at.
   static int bucket(int px);
+  // `svg` without the simple shapes lying wholly outside `area` widened by `pad` (user units).
+  static std::string cull(const std::string& svg, const Rect& area, double pad);
 
  private:
   struct Entry {

@@ -226,6 +226,7 @@ void GameWindow::handle(const SDL_Event& ev) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           aheadDone_ = false;
+          aheadFrom_ = 0;
           dirty_ = mustPresent_ = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
@@ -241,6 +242,7 @@ void GameWindow::handle(const SDL_Event& ev) {
       // The renderer lost its textures (a reset GPU, a lost WebGL context): paint them again.
       if (compositor_) compositor_->dropTextures();
       aheadDone_ = false;
+      aheadFrom_ = 0;
       if (ring_) SDL_DestroyTexture(ring_);
       if (previous_) SDL_DestroyTexture(previous_);
       ring_ = previous_ = nullptr;
@@ -417,6 +419,7 @@ void GameWindow::draw() {
       startFade();
       compositor_->forgetAhead();
       aheadDone_ = false;
+      aheadFrom_ = 0;
     }
     view_ = std::move(view);
     viewKnown_ = true;
@@ -454,12 +457,28 @@ void GameWindow::paintAhead() {
   if (!ahead || aheadDone_ || !compositor_ || !compositor_->target()) return;
   int w = 0, h = 0;
   outputSize(sdlRenderer_, options_.width, options_.height, w, h);
-  // About a quarter of a screen of new pixels a frame (one look at least: a room's walls are
-  // one picture), so input keeps its turn between steps.
-  double budget = double(w) * h / 4;
-  for (const Stage* next : ahead())
-    if (!next || !compositor_->paintAhead(*next, w, h, budget)) return;
-  aheadDone_ = true;
+  // Slices of 1/128 of a screen of pixels (a large look is painted a band of rows at a time)
+  // for about 5 ms of the frame, building a view ahead included, measured on the performance
+  // counter (presentation only: the game's clock never sees it), so a tap never waits long for
+  // what is painted ahead. A rich picture costs a slowed phone about half a microsecond a pixel.
+  constexpr double kAheadMs = 5;
+  const std::uint64_t started = SDL_GetPerformanceCounter();
+  const std::vector<const Stage*> next = ahead();
+  for (;;) {
+    const double spent = double(SDL_GetPerformanceCounter() - started) * 1000 /
+                         double(SDL_GetPerformanceFrequency());
+    if (spent >= kAheadMs) return;
+    double budget = double(w) * h / 128;
+    // The views whose looks are all painted stay so until the view on screen changes.
+    for (; aheadFrom_ < next.size(); ++aheadFrom_) {
+      if (!next[aheadFrom_]) return;  // more views to come, built in a later frame
+      if (!compositor_->paintAhead(*next[aheadFrom_], w, h, budget)) break;
+    }
+    if (aheadFrom_ == next.size()) {
+      aheadDone_ = true;
+      return;
+    }
+  }
 }
 
 void GameWindow::updateCursor() {

@@ -139,6 +139,7 @@ class GameWindow {
 
   bool started_ = false;  // the first frame has announced the activation
   bool aheadDone_ = false;
+  std::size_t aheadFrom_ = 0;  // the first view ahead not yet all painted
   bool dirty_ = true;
   bool mustPresent_ = true;     // the window needs its picture again (shown, exposed, resized)
   bool pointerInArea_ = false;  // the press began inside the design area

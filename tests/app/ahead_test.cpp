@@ -42,7 +42,7 @@ struct RoomsAheadTest : ::testing::Test {
   using View = std::array<int, 3>;
   std::map<View, const Stage*> ahead(RoomsAhead& rooms) {
     std::map<View, const Stage*> out;
-    for (int calls = 0; calls < 20; ++calls) {
+    for (int calls = 0; calls < 60; ++calls) {
       bool more = false;
       for (const Stage* s : rooms.from(session->game())) {
         if (!s) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 #include "platform/render/compositor.h"
@@ -19,14 +20,32 @@ namespace {
 using testing::compare;
 using testing::Difference;
 
+// The game itself, played through the console as a player would.
+struct PlayedGame {
+  Library library;
+  std::unique_ptr<console::Session> session;
+  std::unique_ptr<console::Console> console;
+  std::string error;
+  PlayedGame() {
+    LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
+    EXPECT_TRUE(r.ok) << r.error;
+    session = std::make_unique<console::Session>(console::SessionOptions{}, library);
+    session->start();
+    console = std::make_unique<console::Console>(*session);
+  }
+  bool play(const char* script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    const bool ok = console->run(in, out, err) == console::Outcome::Ok;
+    error = err.str();
+    return ok;
+  }
+  const Stage& stage() const { return session->stage(); }
+};
+
 // Each screen of the game, reached through the console as a player would.
 TEST(ComposedScreens, MatchTheScreensPaintedWhole) {
-  Library library;
-  LoadResult r = loadLibrary(MORROWGATE_CONTENT_DIR "/library", library);
-  ASSERT_TRUE(r.ok) << r.error;
-  console::Session session(console::SessionOptions{}, library);
-  session.start();
-  console::Console console(session);
+  PlayedGame game;
   struct Screen {
     const char* name;
     const char* script;
@@ -41,18 +60,58 @@ TEST(ComposedScreens, MatchTheScreensPaintedWhole) {
   };
   Renderer painter;
   for (const Screen& s : screens) {
-    std::istringstream in(s.script);
-    std::ostringstream out, err;
-    ASSERT_EQ(console.run(in, out, err), console::Outcome::Ok) << s.name << ": " << err.str();
+    ASSERT_TRUE(game.play(s.script)) << s.name << ": " << game.error;
     for (auto [w, h] : {std::pair{800, 480}, {1280, 768}}) {
       Canvas whole(w, h);
-      painter.renderStage(session.stage(), whole);
-      Canvas composed = composeOffscreen(session.stage(), w, h);
+      painter.renderStage(game.stage(), whole);
+      Canvas composed = composeOffscreen(game.stage(), w, h);
       Difference d = compare(whole, composed);
       // Edges may fall a quarter pixel apart; shapes, colours and text must not.
       EXPECT_LT(d.mean, 1.5) << s.name << " at " << w << "x" << h;
       EXPECT_LT(d.over16, 0.01) << s.name << " at " << w << "x" << h;
     }
+  }
+}
+
+// Looks painted ahead a few rows a call show as the same screen composed at once, whether all
+// their bands were painted ahead or the frame that first shows them finishes them (the player
+// came sooner): the hall's first close-up, its backdrop a rich picture, at a phone's size.
+TEST(ComposedScreens, LooksPaintedInBandsMatchLooksPaintedAtOnce) {
+  PlayedGame game;
+  auto play = [&](const char* script) { return game.play(script); };
+  const Stage& stage = game.stage();
+  ASSERT_TRUE(play("wait 8300\ntap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n"));
+  constexpr int w = 1830, h = 824;
+  for (int callsAhead : {1000, 5}) {
+    Canvas screen(w, h);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(screen.surface());
+    ASSERT_NE(target, nullptr);
+    {
+      Compositor c(target);
+      c.prepare(stage, w, h);
+      c.draw();
+      ASSERT_TRUE(play("tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"));
+      int calls = 0;
+      for (bool done = false; !done && calls < callsAhead; ++calls) {
+        double budget = w * 8.0;
+        done = c.paintAhead(stage, w, h, budget);
+      }
+      const std::uint64_t before = c.looksPainted();
+      c.prepare(stage, w, h);
+      c.draw();
+      SDL_RenderPresent(target);
+      if (calls < callsAhead) {
+        EXPECT_GT(calls, 20) << "the close-up painted ahead in bands";
+        EXPECT_EQ(c.looksPainted(), before) << "the frame paints nothing";
+      } else {
+        EXPECT_GT(c.looksPainted(), before) << "the frame finishes the looks";
+      }
+      Difference d = compare(composeOffscreen(stage, w, h), screen);
+      EXPECT_LT(d.mean, 0.02) << callsAhead << " calls ahead";
+      EXPECT_LT(d.over16, 1e-4) << callsAhead << " calls ahead";
+      ASSERT_TRUE(play("tap Ads.hall.hotspots.holder.Down_btn\nwait 1000\n"));
+    }
+    SDL_DestroyRenderer(target);
   }
 }
 
@@ -222,9 +281,10 @@ TEST_F(ComposeTest, LooksPaintedBeforeThereIsATargetShowTheSameFrameOnceAttached
   EXPECT_EQ(d.mean, 0);
 }
 
-// Painting ahead: a room the player may enter next is painted a budget at a time (one look at
-// least per call), its looks survive the frames that do not show them until the view changes,
-// its first showing paints nothing, and the bound stops painting ahead for good.
+// Painting ahead: a room the player may enter next is painted a budget at a time (a large look
+// a band of rows at a time, counted once whole), its looks survive the frames that do not show
+// them until the view changes, its first showing paints nothing, and the bound stops painting
+// ahead for good.
 TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   load(R"({ "classes": {
     "Root": { "states": 2, "children": [
@@ -250,14 +310,15 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   c.draw();
   ASSERT_EQ(c.looksPainted(), 1u);
 
-  // A budget of 100 pixels: one look a call, so four calls for the wall and three chairs.
+  // Fifty rows of the wall (802 pixels wide with its edge) a call: nine calls for 450 of its
+  // 482 rows, the tenth for the rest and the three small chairs.
   int calls = 0;
-  for (bool done = false; !done && calls < 10; ++calls) {
-    double budget = 100;
+  for (bool done = false; !done && calls < 20; ++calls) {
+    double budget = 802 * 50;
     done = c.paintAhead(next, 800, 480, budget);
-    EXPECT_EQ(c.looksPainted(), 2u + calls) << "call " << calls + 1;
+    EXPECT_EQ(c.looksPainted(), calls < 9 ? 1u : 5u) << "call " << calls + 1;
   }
-  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(calls, 10);
   // The hall's frames go on (with the sweep) long past a look's usual life.
   for (int i = 0; i < 700; ++i) c.prepare(*stage, 800, 480);
   stage->root()->gotoAndStop(2);
@@ -265,16 +326,16 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
   EXPECT_EQ(c.looksPainted(), 5u);  // the study's first showing paints nothing
   c.draw();
 
-  // Forgotten, they age as any look does; then the bound (six screens of pixels painted ahead)
+  // Forgotten, they age as any look does; then the bound (ten screens of pixels painted ahead)
   // stops painting ahead: walls a little wider each, each a look of its own.
   c.forgetAhead();
   stage->root()->gotoAndStop(1);
   for (int i = 0; i < 700; ++i) c.prepare(*stage, 800, 480);
-  double budget = 1e9;
+  double budget = 1e12;  // no limit
   EXPECT_TRUE(c.paintAhead(next, 800, 480, budget));
   EXPECT_EQ(c.looksPainted(), 9u);  // the study's four again
   std::vector<std::unique_ptr<Stage>> rooms;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 10; ++i) {
     auto& room =
         rooms.emplace_back(std::make_unique<Stage>(library, none, clock, services, 800, 480));
     std::shared_ptr<Element> r = room->create("Wall");
@@ -282,12 +343,12 @@ TEST_F(ComposeTest, LooksPaintedAheadAreKeptWithinTheBudgetAndTheBound) {
     room->setRoot(r);
     c.paintAhead(*room, 800, 480, budget);
   }
-  // The study (a screen and three chairs) and four walls fit in six screens; a fifth would not.
-  EXPECT_EQ(c.looksPainted(), 13u);
+  // The study (a screen and three chairs) and eight walls fit in ten screens; a ninth would not.
+  EXPECT_EQ(c.looksPainted(), 17u);
   // A new round paints ahead again.
   c.forgetAhead();
   EXPECT_TRUE(c.paintAhead(*rooms.back(), 800, 480, budget));
-  EXPECT_EQ(c.looksPainted(), 14u);
+  EXPECT_EQ(c.looksPainted(), 18u);
 }
 
 // A clock over its plate and a counter beside a fixed label, as the rooms show them.

@@ -318,3 +318,50 @@ TEST(CanvasFromSurface, EveryPixelLayoutGivesTheSamePremultipliedPicture) {
 
 }  // namespace
 }  // namespace mg::render
+
+namespace mg::render {
+namespace {
+
+// A band of a picture leaves out the simple shapes wholly outside it, and only those whose
+// ink it can tell from their own attributes; everything else stays for the rasteriser.
+TEST(SvgCull, LeavesOutOnlyShapesPlainlyOutsideTheArea) {
+  struct Case {
+    const char* shape;
+    bool kept;
+  };
+  const Case cases[] = {
+      {R"s(<ellipse id="s" cx="50" cy="20" rx="10" ry="4"/>)s", true},    // across the band
+      {R"s(<ellipse id="s" cx="50" cy="80" rx="10" ry="4"/>)s", false},   // below it
+      {R"s(<ellipse id="s" cx="50" cy="-30" rx="10" ry="4"/>)s", false},  // above it
+      {R"s(<ellipse id="s" cx="50" cy="45.5" rx="10" ry="4"/>)s", true},  // within the pad
+      {R"s(<circle id="s" cx="50" cy="52" r="3" stroke="#000" stroke-width="8"/>)s", true},
+      {R"s(<circle id="s" cx="50" cy="60" r="3" stroke="#000"/>)s", false},
+      {R"s(<ellipse id="s" cx="50" cy="50" rx="12" ry="2" transform="rotate(90 50 50)"/>)s", true},
+      {R"s(<ellipse id="s" cx="50" cy="70" rx="2" ry="12" transform="rotate(90 50 70)"/>)s", false},
+      {R"s(<ellipse id="s" cx="50" cy="70" rx="2" ry="12" transform="rotate(90 50 0)"/>)s", true},
+      {R"s(<rect id="s" x="0" y="60" width="100" height="10"/>)s", false},
+      {R"s(<rect id="s" x="0" y="60" width="100" height="10" transform="scale(0.5)"/>)s", true},
+      {R"s(<rect id="s" x="0" y="60" width="100" height="10" style="fill:red"/>)s", true},
+      {R"s(<rect id="s" x="0" y="60" width="100%" height="10"/>)s", true},  // a unit
+      {R"s(<path id="s" d="M0 70 L10 70 L10 80 Z"/>)s", true},              // not a simple shape
+      {R"s(<g transform="translate(0 -50)"><rect id="s" x="0" y="60" width="9" height="9"/></g>)s",
+       true},
+      {R"s(<g stroke="#000"><rect id="s" x="0" y="60" width="9" height="9"/></g>)s", true},
+      {R"s(<g fill="#000"><rect id="s" x="0" y="60" width="9" height="9"/></g>)s", false},
+      {R"s(<defs><rect id="s" x="0" y="60" width="9" height="9"/></defs>)s", true},
+      {R"s(<!-- <rect x="0" y="0" width="1" height="1"/> --><rect id="s" x="0" y="60" width="9" height="9"/>)s",
+       false},
+  };
+  const Rect band{0, 10, 100, 30};
+  for (const Case& c : cases) {
+    const std::string svg = std::string(R"s(<svg viewBox="0 10 100 30"><g id="r1">)s") + c.shape +
+                            R"s(<rect id="keep" x="0" y="0" width="100" height="100"/></g></svg>)s";
+    const std::string out = SvgPictures::cull(svg, band, 2);
+    EXPECT_EQ(out.find(R"s(id="s")s") != std::string::npos, c.kept) << c.shape << "\n" << out;
+    EXPECT_NE(out.find(R"s(id="keep")s"), std::string::npos) << c.shape;
+    EXPECT_NE(out.find("</g></svg>"), std::string::npos) << c.shape;
+  }
+}
+
+}  // namespace
+}  // namespace mg::render

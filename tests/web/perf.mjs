@@ -5,7 +5,9 @@
 //   the splash, slowed from the start: its steps and the sounds made in what they leave over
 //   a tap on Play and on Next (the first sound): from the touch to the frame answering it
 //   an idle room: the frames its clock and ad countdown change (the only frames drawn there)
-//   a room change: its first frame, the worst frame drawn, and the steps painting ahead after it
+//   a room change: its first frame, the worst frame drawn, and the steps painting ahead after it,
+//     watched until all that may show next is painted (how many steps and ms that took)
+//   a tap while a room paints ahead: how soon after the touch a frame answers it
 // A phone composes the page on its GPU; here Chromium's SwiftShader stands in for one. With
 // --disable-gpu (the rest of the browser test) Chromium instead reads every WebGL frame back
 // and composes it on the CPU, which no phone does: the title is measured that way too. Beside
@@ -54,6 +56,42 @@ const frames = (stamps) => {
   const g = gaps(stamps);
   return `${fps(stamps).toFixed(1)} frames a second, p95 frame ${ms(percentile(g, 95))}, worst ${ms(worst(g))}`;
 };
+
+// After a view change: the page's steps (`Module.mgAhead`, app/web.cpp) from now until all that
+// may show next is painted ahead again (30 s at most), each [started, ms, drew, ahead done].
+const watchAhead = (page) => page.evaluate(() => {
+  Module.mgAhead = [];
+  Module.mgTouchEnd = null;
+  if (!window.mgTouchWatched) {
+    window.mgTouchWatched = true;
+    addEventListener('touchend', (e) => { Module.mgTouchEnd = e.timeStamp; }, { capture: true });
+  }
+});
+const untilAhead = async (page) => {
+  await page.waitForFunction(() => {
+    const a = Module.mgAhead;
+    return a.some((s) => !s[3]) && a.at(-1)[3];
+  }, null, { timeout: 30000, polling: 100 });
+  return page.evaluate(() => {
+    const a = Module.mgAhead;
+    Module.mgAhead = null;
+    return a;
+  });
+};
+// From the view change's first frame to the step that finished painting ahead: steps and ms.
+function aheadReady(steps) {
+  const first = steps.findIndex((s) => s[2] && !s[3]);
+  const done = steps.findIndex((s, i) => i > first && s[3]);
+  if (first < 0 || done < 0) return 'painting ahead never started or never finished';
+  const ms = steps[done][0] + steps[done][1] - steps[first][0];
+  return `everything ahead painted ${done - first} steps (${ms.toFixed(0)} ms) after its first frame`;
+}
+// A tap's answer: from the end of its touch to the end of the first step after it that drew.
+async function tapAnswer(page, steps) {
+  const end = await page.evaluate(() => Module.mgTouchEnd);
+  const answer = steps.find((s) => s[2] && s[0] >= end);
+  return end === null || !answer ? NaN : answer[0] + answer[1] - end;
+}
 
 // A page that only clears a WebGL canvas of the phone's size every animation frame.
 async function bare(context) {
@@ -204,22 +242,23 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
         `${ms(percentile(nothing, 50))}, worst ${ms(worst(nothing))})`);
 
       // Room changes: into the study (its pictures never shown before), then back to the hall
-      // once the study has stood idle (and painted ahead) for a few seconds; then a close-up,
-      // the hall's fern, opened once the hall has stood idle too. MORROWGATE_WEB_PROFILE=PREFIX
+      // once the study has painted ahead all that may show next; then a close-up, the hall's
+      // fern, opened once the hall has painted ahead too. MORROWGATE_WEB_PROFILE=PREFIX
       // keeps a CPU profile of each as PREFIX-1.cpuprofile, ... (DevTools' format).
       const profile = process.env.MORROWGATE_WEB_PROFILE;
       const changes = [['a room change, hall to study', spots.left], ['a room change, study to hall', spots.left],
         ["a close-up opening, the hall's fern", spots.fern]];
       for (const [i, [name, spot]] of changes.entries()) {
-        if (i > 0) await wall(page, 3000);
         if (profile) {
           await cdp.send('Profiler.enable');
           await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
           await cdp.send('Profiler.start');
         }
         await record(page);
+        await watchAhead(page);
         await tap(p, spot);
         await waitGame(p, 1500);
+        const after = await untilAhead(page);
         const change = await stop(page);
         if (profile) {
           const { profile: taken } = await cdp.send('Profiler.stop');
@@ -236,8 +275,24 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
           `of ${drawn.length}, ${over(drawn.map((s) => s[0]))} over 16 ms, painting ` +
           `${drawn.reduce((n, s) => n + s[2], 0)} looks; ${aheadSteps.length} steps painted ahead ` +
           `(worst ${ms(worst(aheadSteps))}); worst step of all ${ms(worst(all))}, ${over(all)} over 16 ms; ` +
-          `longest gap between animation frames ${ms(worst(gaps(change.stamps)))}`);
+          `longest gap between animation frames ${ms(worst(gaps(change.stamps)))}; ${aheadReady(after)}`);
       }
+      // A tap right after a room change, while the next views are being painted ahead: the
+      // fern closed, into the room right of the hall (its pictures never shown before) and on
+      // to the right again once it has taken three steps painting ahead (a copy of the saved
+      // game and a view built, then pictures).
+      await tap(p, [440, 398]);  // the fern close-up's Down button
+      await waitGame(p, 1000);
+      await watchAhead(page);
+      await tap(p, spots.right);
+      await page.waitForFunction(() => Module.mgAhead.filter((s, j, a) => !s[2] && !s[3] &&
+        a.slice(0, j).some((t) => t[2])).length >= 3, null, { timeout: 30000, polling: 10 });
+      await tap(p, spots.right);
+      await waitGame(p, 1000);
+      const next = await untilAhead(page);
+      figure(`a tap while a room paints ahead (${where}, load ${loadavg()[0].toFixed(0)}): ` +
+        `answered by a frame ${ms(await tapAnswer(page, next))} after the touch ended; worst step ` +
+        `${ms(worst(next.map((s) => s[1])))}, ${next.filter((s) => s[1] > 16).length} over 16 ms`);
     } finally {
       await browser.close();
     }

@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -335,6 +336,64 @@ BENCHMARK_CAPTURE(viewChange, closeUp, "tap Ads.hall.hotspots.holder.dor.m2\nwai
     ->ArgsProduct({{kSoftware, kGl}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// Painting ahead after walking into the study, as the window does it in idle frames: calls
+// with a slice of 1/128 of the output's pixels (a large look a band of rows a call), each view
+// built a step a call. Its time is all the calls; the counters: the slowest call, the calls
+// until everything ahead is painted, and the slowest call and the time in all with the
+// pictures painted whole (a budget without bound, as before slicing).
+void paintAheadSliced(benchmark::State& state) {
+  const bool gl = state.range(0) == kGl;
+  Screens screens;
+  if (!screens.session || !screens.reach(1)) return state.SkipWithError(screens.error.c_str());
+  mg::bench::Target target(gl, ScreenRun::w, ScreenRun::h);
+  if (!target.renderer) return state.SkipWithError(target.error.c_str());
+  mg::game::Game& game = screens.session->game();
+  mg::Stage& stage = screens.session->stage();
+  if (!screens.run("tap Ads.Left_btn\nwait 1000\n"))
+    return state.SkipWithError(screens.error.c_str());
+  using Clock = std::chrono::steady_clock;
+  // Paints everything ahead in calls of `budget` pixels; the slowest call's ms.
+  double painted = 0;
+  auto paintAll = [&](double slice, double& calls) {
+    mg::app::RoomsAhead rooms;
+    mg::render::Compositor c(target.renderer, &screens.session->log());
+    c.prepare(stage, ScreenRun::w, ScreenRun::h);
+    c.draw();
+    target.finish();
+    double slowest = 0;
+    for (bool more = true; more; ++calls) {
+      const auto started = Clock::now();
+      double budget = slice;
+      more = false;
+      for (const mg::Stage* next : rooms.from(game))
+        if (!next || !c.paintAhead(*next, ScreenRun::w, ScreenRun::h, budget)) {
+          more = true;
+          break;
+        }
+      slowest = std::max(slowest,
+                         std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    }
+    painted = c.pixelsPainted();
+    return slowest;
+  };
+  double slowest = 0, slowestWhole = 0, calls = 0, wholeCalls = 0, wholeMs = 0;
+  for (auto _ : state) {
+    slowest = std::max(slowest, paintAll(double(ScreenRun::w) * ScreenRun::h / 128, calls));
+    state.PauseTiming();
+    const auto started = Clock::now();
+    slowestWhole = std::max(slowestWhole, paintAll(1e12, wholeCalls));
+    wholeMs += std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["slowest call ms"] = slowest;
+  state.counters["calls"] = calls / n;
+  state.counters["slowest call ms, pictures whole"] = slowestWhole;
+  state.counters["ms in all, pictures whole"] = wholeMs / n;
+  state.counters["MP painted"] = painted / 1e6;  // the study's own looks included
+}
+BENCHMARK(paintAheadSliced)->Arg(kSoftware)->Arg(kGl)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same room with ten glowing elements (a tap sequence lit up), at the window size.
 void paintWithGlow(benchmark::State& state) {
