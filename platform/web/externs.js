@@ -27,14 +27,19 @@ Object.prototype.locateFile;
 Object.prototype.setStatus;
 Object.prototype.onAbort;
 
+// The WebGL context emscripten draws with (the page's test checks it is the one the page made).
+Object.prototype.ctx;
+
 // The game's exports the page calls.
 Object.prototype._mg_web_context_restored;
 Object.prototype._mg_web_leaving;
 Object.prototype._mg_web_upright;
 
 // What the game and the page tell each other, and the tests read.
+Object.prototype.mgAhead;
 Object.prototype.mgAudio;
 Object.prototype.mgAudioBuffers;
+Object.prototype.mgAudioMaking;
 Object.prototype.mgAudioNext;
 Object.prototype.mgAudioVoices;
 Object.prototype.mgBroken;
@@ -43,6 +48,7 @@ Object.prototype.mgContextLost;
 Object.prototype.mgContextRestored;
 Object.prototype.mgFirstFrame;
 Object.prototype.mgFrames;
+Object.prototype.mgGameIn;
 Object.prototype.mgGameMs;
 Object.prototype.mgGap;
 Object.prototype.mgHeld;
@@ -54,10 +60,18 @@ Object.prototype.mgPerf;
 Object.prototype.mgRestIn;
 Object.prototype.mgSaves;
 Object.prototype.mgShown;
+Object.prototype.mgSoundSteps;
+Object.prototype.mgSounds;
+Object.prototype.mgStarted;
 Object.prototype.mgSteps;
 Object.prototype.mgSyncAgain;
 Object.prototype.mgSyncing;
+Object.prototype.mgTouchEnd;
+Object.prototype.mgTouchWatch;
+Object.prototype.mgTouchWatched;
+Object.prototype.mgTouches;
 Object.prototype.mgWaiting;
+Object.prototype.mgWebGL;
 Object.prototype.count;
 Object.prototype.totalMs;
 Object.prototype.worstMs;
