@@ -86,8 +86,9 @@ function aheadReady(steps) {
   const ms = steps[done][0] + steps[done][1] - steps[first][0];
   return `everything ahead painted ${done - first} steps (${ms.toFixed(0)} ms) after its first frame`;
 }
-// A tap's answer: from the end of its touch to the end of the first step after it that drew.
-async function tapAnswer(page, steps) {
+// A tap's answer while painting ahead: from the end of its touch to the end of the first step
+// after it that drew.
+async function answerAhead(page, steps) {
   const end = await page.evaluate(() => Module.mgTouchEnd);
   const answer = steps.find((s) => s[2] && s[0] >= end);
   return end === null || !answer ? NaN : answer[0] + answer[1] - end;
@@ -291,7 +292,7 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       await waitGame(p, 1000);
       const next = await untilAhead(page);
       figure(`a tap while a room paints ahead (${where}, load ${loadavg()[0].toFixed(0)}): ` +
-        `answered by a frame ${ms(await tapAnswer(page, next))} after the touch ended; worst step ` +
+        `answered by a frame ${ms(await answerAhead(page, next))} after the touch ended; worst step ` +
         `${ms(worst(next.map((s) => s[1])))}, ${next.filter((s) => s[1] > 16).length} over 16 ms`);
     } finally {
       await browser.close();
