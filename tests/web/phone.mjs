@@ -79,6 +79,13 @@ async function phone(shape, profile) {
       requestAnimationFrame(look);
     };
     requestAnimationFrame(look);
+    // Every WebGL context asked of a canvas, with its attributes: the page's own and SDL's.
+    window.glAsked = [];
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+      if (/webgl/.test(type)) window.glAsked.push({ type, ...attributes });
+      return getContext.call(this, type, attributes);
+    };
   });
   const p = { context, outside, shape, errors: [], logs: [] };
   p.open = async (address = url) => {
@@ -207,11 +214,13 @@ async function shapes_() {
       canvas.h === shape.height * d, `${shape.name}: the canvas fills the screen at its pixel density (${JSON.stringify(canvas)})`);
     // The page makes the WebGL context while the files download: SDL must be drawing on that one,
     // having asked for the attributes it was made with.
+    // The minified script keeps its own globals to itself: what SDL asked for is the last
+    // request the canvas heard.
     const gl = await p.page.evaluate(() => ({
-      same: !!Module.mgWebGL && Module.ctx === Module.mgWebGL,
-      asked: EGL.contextAttributes, made: Module.mgWebGL && Module.mgWebGL.getContextAttributes(),
+      same: !!Module.mgWebGL && Module.ctx === Module.mgWebGL, requests: window.glAsked.length,
+      asked: window.glAsked.at(-1), made: Module.mgWebGL && Module.mgWebGL.getContextAttributes(),
     }));
-    check(gl.same && ['alpha', 'depth', 'stencil', 'antialias'].every((k) => gl.asked[k] === gl.made[k]),
+    check(gl.same && gl.requests >= 2 && ['alpha', 'depth', 'stencil', 'antialias'].every((k) => Boolean(gl.asked[k]) === gl.made[k]),
       `${shape.name}: SDL draws on the WebGL context the page made while loading, with the attributes it asks for (${JSON.stringify(gl.asked)})`);
     const tag = shape.name.replace(' ', '-');
     if (shape.height > shape.width) {
