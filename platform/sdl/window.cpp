@@ -458,10 +458,12 @@ void GameWindow::paintAhead() {
   int w = 0, h = 0;
   outputSize(sdlRenderer_, options_.width, options_.height, w, h);
   // Slices of 1/128 of a screen of pixels (a large look is painted a band of rows at a time)
-  // for about 5 ms of the frame, building a view ahead included, measured on the performance
+  // for about 8 ms of the frame, building a view ahead included, measured on the performance
   // counter (presentation only: the game's clock never sees it), so a tap never waits long for
-  // what is painted ahead. A rich picture costs a slowed phone about half a microsecond a pixel.
-  constexpr double kAheadMs = 5;
+  // what is painted ahead. 5 ms left the hall half painted when Next was tapped 2.5 s after Play
+  // on a slowed phone (a third of a second to paint the rest then); 10 ms made many idle frames
+  // of 16 to 25 ms. A rich picture costs a slowed phone about half a microsecond a pixel.
+  constexpr double kAheadMs = 8;
   const std::uint64_t started = SDL_GetPerformanceCounter();
   const std::vector<const Stage*> next = ahead();
   for (;;) {
