@@ -615,7 +615,13 @@ async function damaged() {
 // fires nothing, so there the player has switched away (the game saved) the moment before.
 const closings = {
   'a plain close': (p) => p.page.close(),
-  'a close with beforeunload': (p) => p.page.close({ runBeforeUnload: true }),
+  // Closing so does not wait for the page to go: the player opens the game again only once
+  // the tab has gone (a page still alive could yet be handing its last save to the store).
+  'a close with beforeunload': async (p) => {
+    const gone = p.page.waitForEvent('close', { timeout: 30000 });
+    await p.page.close({ runBeforeUnload: true });
+    await gone;
+  },
   'a crashed renderer': async (p) => {
     const cdp = await p.context.newCDPSession(p.page);
     const crashed = p.page.waitForEvent('crash', { timeout: 30000 });
