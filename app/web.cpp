@@ -67,8 +67,10 @@ struct WebGame {
       bare;  // the first frame's, kept: looks are remembered by element
   std::unique_ptr<mg::app::BareRoot> title;  // the title as it first shows, painted ahead
   int framesBeforeGame = 0;
-  bool restIn = false;  // every picture is in the file system
-  bool held = false;    // the game waits for them
+  double firstOnScreenMs = -1;  // the page's clock when its first frame went to the screen
+  double headStartMs = 0;       // the game's clock catches up this much in its first frame
+  bool restIn = false;          // every picture is in the file system
+  bool held = false;            // the game waits for them
 };
 
 WebGame* web = nullptr;
@@ -234,6 +236,8 @@ bool openWindow(const mg::Library& library) {
   mg::sdl::WindowOptions wo;
   wo.width = 800;
   wo.height = 480;
+  // The page composes through WebGL: SDL would otherwise make the window again for it.
+  wo.flags = SDL_WINDOW_OPENGL;
   web->window = std::make_unique<mg::sdl::GameWindow>(web->clock, web->lifecycle, web->log, wo);
   mg::web::preparePage();
   // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
@@ -252,7 +256,8 @@ bool openWindow(const mg::Library& library) {
   return true;
 }
 
-// The saved game, before the first frame as ever.
+// The saved game, in a frame of its own after the first one (which shows no part of it) while
+// the rest of the library downloads; nothing can save before the game is made.
 void openSaves() {
   // The newer of the two copies (IndexedDB's folder, the quick copy) is in the folder before
   // the save file reads it; every save then reaches both.
@@ -323,11 +328,34 @@ std::vector<const mg::Stage*> paintNext() {
   return next;
 }
 
-// The game takes the window and starts: its virtual clock runs from here.
+// The page has shown the start-up screen since its first frame, and the splash stands still on
+// that same picture for its first seconds: the game's clock counts from that frame, so the splash
+// ends as long after it as it lasts, however long the game took to be made. At most half the
+// still part: a game made very late still lights its candle from the start.
+double headStart() {
+  const double since = mg::web::nowMs() - web->firstOnScreenMs;
+  if (web->firstOnScreenMs < 0 || since <= 0) return 0;
+  return std::min(since, mg::game::shell::Splash::kWaitMs / 2);
+}
+
+// In the game's first frame, once it has been activated at its start as anywhere else: the
+// ticks of the head start run one by one, as they would have.
+void catchUpFirstFrame() {
+  if (web->headStartMs <= 0) return;
+  web->clock.advanceMs(web->headStartMs);
+  web->headStartMs = 0;
+}
+
+// The game takes the window and starts, its virtual clock counting from the page's first frame.
 bool startGame() {
   try {
+    // Up to the moment the window's own count of the game's time starts.
+    const double headStartMs = headStart();
     web->window->show(web->game->stage());
-    web->window->beforeFrame = [] { web->network.poll(); };
+    web->window->beforeFrame = [] {
+      catchUpFirstFrame();
+      web->network.poll();
+    };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
     // into one paints little: a slow phone would freeze for the pictures of a whole room.
@@ -335,6 +363,7 @@ bool startGame() {
     web->window->ahead = paintNext;
     web->window->hold = waitForPictures;
     web->game->start();
+    web->headStartMs = headStartMs;
     mg_web_started();
   } catch (const std::exception& e) {
     gameBroken(e.what());
@@ -345,11 +374,19 @@ bool startGame() {
 
 // One step of making the game a frame, none of them long: the page shows the first frame drawn
 // in main() in the first animation frame, and the making starts in the one after, so that
-// picture is on the screen meanwhile; it reads the rest of the library once it has arrived,
-// then builds the game, then starts it. True once it runs.
+// picture is on the screen meanwhile; it opens the saved game, reads the rest of the library
+// once it has arrived, then builds the game, then starts it. True once it runs.
 bool makeGameStep() {
   if (web->framesBeforeGame < 2) {
     ++web->framesBeforeGame;
+    return false;
+  }
+  if (!web->saved) {
+    try {
+      openSaves();
+    } catch (const std::exception& e) {
+      gameBroken(e.what());
+    }
     return false;
   }
   if (!mg::web::gameArrived()) return false;
@@ -363,6 +400,8 @@ bool makeGameStep() {
 }
 
 void startThenStep() {
+  // The first animation frame after main() puts its picture on the screen.
+  if (web->firstOnScreenMs < 0) web->firstOnScreenMs = mg::web::nowMs();
   if (!web->started && !makeGameStep()) {
     if (web->failed) emscripten_cancel_main_loop();
     return;
@@ -374,12 +413,6 @@ void startThenStep() {
 
 int main() {
   web = new WebGame;
-  try {
-    openSaves();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "morrowgate: cannot start the game: %s\n", e.what());
-    return 3;
-  }
   // The first frame needs the start-up screen's classes alone: the rest of the library is read
   // and the whole checked after it, before the game is made.
   if (!loadFirstScreen()) return 3;
