@@ -86,6 +86,12 @@ EM_JS(void, mg_web_sound_step, (double ms), {
   if (Module.mgSoundSteps) Module.mgSoundSteps.push(ms);
 });
 
+// A step of the start-up, marked on the page's clock with its files (the slow-line test prints
+// them).
+EM_JS(void, mg_web_mark, (const char* what), {
+  if (Module.mgMark) Module.mgMark(UTF8ToString(what));
+});
+
 // The game has started, its virtual clock at zero: the page marks the moment.
 EM_JS(void, mg_web_started, (), {
   if (Module.mgStarted) Module.mgStarted();
@@ -248,6 +254,7 @@ bool openWindow(const mg::Library& library) {
     std::fprintf(stderr, "morrowgate: %s\n", error.c_str());
     return false;
   }
+  mg_web_mark("window open");
   web->bare = std::make_unique<mg::app::BareRoot>(library);
   web->window->show(web->bare->stage);
   double started = mg::web::nowMs();
@@ -412,10 +419,12 @@ void startThenStep() {
 }  // namespace
 
 int main() {
+  mg_web_mark("main");
   web = new WebGame;
   // The first frame needs the start-up screen's classes alone: the rest of the library is read
   // and the whole checked after it, before the game is made.
   if (!loadFirstScreen()) return 3;
+  mg_web_mark("first screen read");
   if (!openWindow(web->library)) return 4;
   // Once per animation frame; main() returns and the page keeps the game running.
   emscripten_set_main_loop(startThenStep, 0, false);
