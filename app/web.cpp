@@ -263,8 +263,7 @@ bool openWindow(const mg::Library& library) {
   return true;
 }
 
-// The saved game, in a frame of its own after the first one (which shows no part of it) while
-// the rest of the library downloads; nothing can save before the game is made.
+// The saved game, before the first frame as ever.
 void openSaves() {
   // The newer of the two copies (IndexedDB's folder, the quick copy) is in the folder before
   // the save file reads it; every save then reaches both.
@@ -381,19 +380,11 @@ bool startGame() {
 
 // One step of making the game a frame, none of them long: the page shows the first frame drawn
 // in main() in the first animation frame, and the making starts in the one after, so that
-// picture is on the screen meanwhile; it opens the saved game, reads the rest of the library
-// once it has arrived, then builds the game, then starts it. True once it runs.
+// picture is on the screen meanwhile; it reads the rest of the library once it has arrived,
+// then builds the game, then starts it. True once it runs.
 bool makeGameStep() {
   if (web->framesBeforeGame < 2) {
     ++web->framesBeforeGame;
-    return false;
-  }
-  if (!web->saved) {
-    try {
-      openSaves();
-    } catch (const std::exception& e) {
-      gameBroken(e.what());
-    }
     return false;
   }
   if (!mg::web::gameArrived()) return false;
@@ -421,6 +412,12 @@ void startThenStep() {
 int main() {
   mg_web_mark("main");
   web = new WebGame;
+  try {
+    openSaves();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "morrowgate: cannot start the game: %s\n", e.what());
+    return 3;
+  }
   // The first frame needs the start-up screen's classes alone: the rest of the library is read
   // and the whole checked after it, before the game is made.
   if (!loadFirstScreen()) return 3;
