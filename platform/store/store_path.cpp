@@ -1,13 +1,12 @@
 #include "platform/store/store_path.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
+
+#include "runtime/paths.h"
 
 namespace mg::store {
-
-namespace fs = std::filesystem;
 
 std::string storeFilePath(const std::string& dir, const std::string& name,
                           const std::string& extension,
@@ -22,14 +21,12 @@ std::string storeFilePath(const std::string& dir, const std::string& name,
     say("store: no directory for the saved game; it stays in memory");
     return "";
   }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir)) {
-    say("store: cannot create " + dir + " (" + (ec ? ec.message() : "not a folder") +
+  if (int err = createFolders(dir)) {
+    say("store: cannot create " + dir + " (" + std::strerror(err) +
         "); the saved game stays in memory");
     return "";
   }
-  return (fs::path(dir) / (name + extension)).string();
+  return joinPath(dir, name + extension);
 }
 
 std::string utcStamp() {
