@@ -225,8 +225,7 @@ void GameWindow::handle(const SDL_Event& ev) {
           dirty_ = mustPresent_ = true;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          aheadDone_ = false;
-          aheadFrom_ = 0;
+          paintAheadAgain();
           dirty_ = mustPresent_ = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
@@ -241,8 +240,7 @@ void GameWindow::handle(const SDL_Event& ev) {
     case SDL_RENDER_DEVICE_RESET:
       // The renderer lost its textures (a reset GPU, a lost WebGL context): paint them again.
       if (compositor_) compositor_->dropTextures();
-      aheadDone_ = false;
-      aheadFrom_ = 0;
+      paintAheadAgain();
       if (ring_) SDL_DestroyTexture(ring_);
       if (previous_) SDL_DestroyTexture(previous_);
       ring_ = previous_ = nullptr;
@@ -418,8 +416,7 @@ void GameWindow::draw() {
     if (viewKnown_ && view != view_) {
       startFade();
       compositor_->forgetAhead();
-      aheadDone_ = false;
-      aheadFrom_ = 0;
+      paintAheadAgain();
     }
     view_ = std::move(view);
     viewKnown_ = true;
@@ -451,6 +448,11 @@ render::Canvas GameWindow::capture() {
   for (int y = 0; y < out.height(); ++y)
     for (int x = 0; x < out.width(); ++x) out.row(y)[x] |= 0xFF000000u;
   return out;
+}
+
+void GameWindow::paintAheadAgain() {
+  aheadDone_ = false;
+  aheadFrom_ = 0;
 }
 
 void GameWindow::paintAhead() {

@@ -113,6 +113,9 @@ class GameWindow {
   void startFade();
   void updateCursor();
   void paintAhead();
+  // Everything ahead is to be painted again, from the first view (the view or the output changed,
+  // or the textures were lost).
+  void paintAheadAgain();
   void leave();
 
   Stage* stage_ = nullptr;
