@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/ahead.h"
+#include "game/shell/ads.h"
 #include "platform/sdl/window.h"
 #include "tests/render/compare.h"
 #include "tests/runtime/fixture.h"
@@ -546,6 +547,36 @@ TEST_F(GameInWindow, ACloseUpOfAnIdleRoomIsPaintedAhead) {
   play("tap Ads.hall.hotspots.holder.dor.m" + std::to_string(closeUps[0]) + "\nwait 20\n");
   render::Canvas shown = window->capture();  // composed whatever the loop would skip
   ASSERT_EQ(session->game().myVar().num("TopCount"), closeUps[0]);
+  EXPECT_EQ(c.looksPainted(), painted);
+  render::testing::Difference d = render::testing::compare(
+      shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
+  EXPECT_LT(d.mean, 1.0);
+  EXPECT_LT(d.over16, 0.005);
+}
+
+// While the start-up screen stands still the window paints ahead the screen Play opens, so the
+// frame that answers Play paints nothing (the title's own looks painted as it showed).
+TEST_F(GameInWindow, PlayOpensAScreenPaintedAhead) {
+  app::RoomsAhead rooms;
+  // The first view ahead alone: it is done once that one is painted.
+  window->ahead = [&] {
+    std::vector<const Stage*> next = rooms.from(session->game());
+    next.resize(std::min<std::size_t>(next.size(), 1));
+    return next;
+  };
+  window->frame();
+  while (!window->aheadDone() && session->clock().nowMs() < 3000) {
+    SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
+    window->frame();
+  }
+  ASSERT_TRUE(window->aheadDone());
+  play("wait 8300\n");
+  window->capture();
+  const render::Compositor& c = *window->compositor();
+  const std::uint64_t painted = c.looksPainted();
+  play("tap Ads.play_btn\nwait 20\n");
+  render::Canvas shown = window->capture();
+  ASSERT_EQ(session->stage().root()->state(), game::shell::kInstructions);
   EXPECT_EQ(c.looksPainted(), painted);
   render::testing::Difference d = render::testing::compare(
       shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
