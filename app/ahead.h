@@ -33,10 +33,10 @@ class RoomsAhead {
 
   // In a room view: the rooms its arrows lead to, then the close-ups a tap would open there
   // (inside an open close-up, the inner ones), then the other rooms, nearest first. In a
-  // close-up, the view it closes to comes first. From a
-  // screen before the rooms, the room the saved game would continue in first (the hall after
-  // Play); from the start-up screen or the title, the instructions screen before it, unless a
-  // game in progress is saved (Continue is then the likelier tap). They are built anew when the
+  // close-up, the view it closes to comes first. From a screen before the rooms, the room the
+  // saved game would continue in first; from the start-up screen or the title, the instructions
+  // screen before it, unless a game in progress is saved (Continue is then the likelier tap);
+  // from the instructions screen, the hall as Next opens it. They are built anew when the
   // view on screen changes, a step of one a call (none in the call that sees the change): a null
   // entry after those built says more come in a later call.
   std::vector<const Stage*> from(game::Game& game) {
@@ -48,6 +48,11 @@ class RoomsAhead {
       if (!sameRooms(copy.data(), saved_))
         for (auto& [at, shown] : shown_) shown.stale = true;
       saved_ = std::move(copy.data());
+      const bool fromInstructions = game.ads() && game.ads()->state() == game::shell::kInstructions;
+      if (fromInstructions != fromInstructions_) {
+        fromInstructions_ = fromInstructions;
+        if (auto it = shown_.find({kFirstRoom, 0, 0}); it != shown_.end()) it->second.stale = true;
+      }
       order_ = order(game);
       if (std::find(order_.begin(), order_.end(), kPlayOpens) == order_.end())
         instructions_.reset();
@@ -220,7 +225,12 @@ class RoomsAhead {
       for (const auto& [key, value] : saved_) shown.store.set(key, value);
       shown.store.set("TopCount", Value(v[1]));
       shown.store.set("TopCount1", Value(v[2]));
-      shown.game->continueInto(v[0]);
+      // From the instructions screen the hall is the new game Next begins (its ad countdown
+      // set going), not the saved one Continue would load.
+      if (fromInstructions_ && v == View{kFirstRoom, 0, 0})
+        shown.game->playThenNext();
+      else
+        shown.game->continueInto(v[0]);
     } catch (const std::exception&) {
       shown.game.reset();  // not painted ahead; the frame that shows it paints it
     }
@@ -234,6 +244,7 @@ class RoomsAhead {
   std::vector<View> order_;
   std::map<View, Shown> shown_;
   std::unique_ptr<BareRoot> instructions_;
+  bool fromInstructions_ = false;  // the hall ahead is the one Next opens
   std::vector<std::map<View, Shown>::node_type> retired_;
 };
 

@@ -73,6 +73,15 @@ std::string describe(const Element& e) {
   return out.str();
 }
 
+// The texts a tree shows, each with its element's path.
+std::string texts(const Element& e) {
+  std::string out;
+  if (!e.visible) return out;
+  if (!e.text.empty()) out += e.path() + " '" + e.text + "'\n";
+  for (const auto& c : e.children()) out += texts(*c);
+  return out;
+}
+
 // The same without the menu panel, parked above the screen until its button is tapped (what it
 // holds then is the game's to set).
 std::string onShow(const Element& e) {
@@ -219,7 +228,8 @@ TEST_F(RoomsAheadTest, InsideACloseUpItsOwnCloseUpsAreAhead) {
 // Before the rooms the likelier tap is read from the saved game: without a game in progress
 // Play, so the instructions screen it opens comes first (as it shows after Play), then the hall;
 // with one, Continue, so the room it continues in comes first, then the instructions screen.
-// The instructions screen is let go once the player is past it.
+// On the instructions screen the hall Next opens comes first; the instructions screen is let go
+// once the player is past it.
 TEST_F(RoomsAheadTest, BeforeTheRoomsTheScreenTheLikelierTapOpensComesFirst) {
   struct Case {
     const char* name;
@@ -255,7 +265,14 @@ TEST_F(RoomsAheadTest, BeforeTheRoomsTheScreenTheLikelierTapOpensComesFirst) {
     if (!c.instructionsFirst) play("tap Ads.newGame.yes_btn\nwait 100\n");
     ASSERT_EQ(session->stage().root()->state(), game::shell::kInstructions);
     EXPECT_EQ(onShow(*session->stage().root()), shown);
-    play("tap Ads.next_btn\nwait 100\n");
+    // There the hall comes first, as Next opens it: its ad countdown going, as in a new game.
+    const std::vector<const Stage*> instead = first(rooms);
+    ASSERT_FALSE(instead.empty());
+    ASSERT_NE(instead[0], nullptr);
+    ASSERT_EQ(instead[0]->root()->state(), 4);
+    const std::string hall = describe(*instead[0]->root()) + texts(*instead[0]->root());
+    play("tap Ads.next_btn\nwait 20\n");
+    EXPECT_EQ(describe(*session->stage().root()) + texts(*session->stage().root()), hall);
     for (const Stage* s : first(rooms))
       EXPECT_TRUE(!s || s->root()->state() != game::shell::kInstructions);
   }

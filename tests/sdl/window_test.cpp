@@ -554,9 +554,11 @@ TEST_F(GameInWindow, ACloseUpOfAnIdleRoomIsPaintedAhead) {
   EXPECT_LT(d.over16, 0.005);
 }
 
-// While the start-up screen stands still the window paints ahead the screen Play opens, so the
-// frame that answers Play paints nothing (the title's own looks painted as it showed).
-TEST_F(GameInWindow, PlayOpensAScreenPaintedAhead) {
+// While the start-up screen stands still the window paints ahead the screen Play opens, and
+// there the hall Next opens, so neither tap's frame paints anything (the title's own looks
+// painted as it showed).
+TEST_F(GameInWindow, PlayAndNextOpenScreensPaintedAhead) {
+  window->viewKey = [&] { return app::viewOf(session->game()); };
   app::RoomsAhead rooms;
   // The first view ahead alone: it is done once that one is painted.
   window->ahead = [&] {
@@ -564,24 +566,35 @@ TEST_F(GameInWindow, PlayOpensAScreenPaintedAhead) {
     next.resize(std::min<std::size_t>(next.size(), 1));
     return next;
   };
-  window->frame();
-  while (!window->aheadDone() && session->clock().nowMs() < 3000) {
-    SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
+  auto idle = [&] {
+    const double start = session->clock().nowMs();
     window->frame();
-  }
-  ASSERT_TRUE(window->aheadDone());
+    while (!window->aheadDone() && session->clock().nowMs() - start < 3000) {
+      SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
+      window->frame();
+    }
+    EXPECT_TRUE(window->aheadDone());
+  };
+  idle();
   play("wait 8300\n");
   window->capture();
   const render::Compositor& c = *window->compositor();
-  const std::uint64_t painted = c.looksPainted();
-  play("tap Ads.play_btn\nwait 20\n");
-  render::Canvas shown = window->capture();
-  ASSERT_EQ(session->stage().root()->state(), game::shell::kInstructions);
-  EXPECT_EQ(c.looksPainted(), painted);
-  render::testing::Difference d = render::testing::compare(
-      shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
-  EXPECT_LT(d.mean, 1.0);
-  EXPECT_LT(d.over16, 0.005);
+  for (const auto& [tap, state] : {std::pair{"Ads.play_btn", game::shell::kInstructions},
+                                   std::pair{"Ads.next_btn", game::shell::kMain}}) {
+    SCOPED_TRACE(tap);
+    const std::uint64_t painted = c.looksPainted();
+    play(std::string("tap ") + tap + "\nwait 20\n");
+    window->present();  // the frame that answers: it sees the view change and cross-fades
+    ASSERT_EQ(session->stage().root()->state(), state);
+    play("wait 300\n");
+    render::Canvas shown = window->capture();  // the cross-fade over
+    EXPECT_EQ(c.looksPainted(), painted);
+    render::testing::Difference d = render::testing::compare(
+        shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_LT(d.over16, 0.005);
+    idle();
+  }
 }
 
 }  // namespace
