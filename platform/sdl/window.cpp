@@ -415,7 +415,6 @@ void GameWindow::draw() {
     std::string view = viewKey();
     if (viewKnown_ && view != view_) {
       startFade();
-      compositor_->forgetAhead();
       paintAheadAgain();
     }
     view_ = std::move(view);
@@ -453,10 +452,19 @@ render::Canvas GameWindow::capture() {
 void GameWindow::paintAheadAgain() {
   aheadDone_ = false;
   aheadFrom_ = 0;
+  forgetAhead_ = true;
 }
 
 void GameWindow::paintAhead() {
   if (!ahead || aheadDone_ || !compositor_ || !compositor_->target()) return;
+  // What was painted ahead for the last view ages from the first frame that paints ahead for
+  // this one, not from the view change: a screen where something always moves (the title's
+  // snow) paints nothing ahead, and in its 300 frames the instructions screen and the hall,
+  // painted ahead while the start-up screen stood still, would be dropped.
+  if (forgetAhead_) {
+    compositor_->forgetAhead();
+    forgetAhead_ = false;
+  }
   int w = 0, h = 0;
   outputSize(sdlRenderer_, options_.width, options_.height, w, h);
   // Slices of 1/128 of a screen of pixels (a large look is painted a band of rows at a time)

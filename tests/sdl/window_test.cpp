@@ -554,9 +554,9 @@ TEST_F(GameInWindow, ACloseUpOfAnIdleRoomIsPaintedAhead) {
   EXPECT_LT(d.over16, 0.005);
 }
 
-// While the start-up screen stands still the window paints ahead the screen Play opens, and
-// there the hall Next opens, so neither tap's frame paints anything (the title's own looks
-// painted as it showed).
+// While the start-up screen stands still the window paints ahead the screen Play opens, kept
+// through the title however long it shows, and there the hall Next opens, so neither tap's
+// frame paints anything (the title's own looks painted as it showed).
 TEST_F(GameInWindow, PlayAndNextOpenScreensPaintedAhead) {
   window->viewKey = [&] { return app::viewOf(session->game()); };
   app::RoomsAhead rooms;
@@ -566,18 +566,22 @@ TEST_F(GameInWindow, PlayAndNextOpenScreensPaintedAhead) {
     next.resize(std::min<std::size_t>(next.size(), 1));
     return next;
   };
+  // Frames until that is painted, the game's clock held (however slow the machine, nothing
+  // starts moving meanwhile).
   auto idle = [&] {
-    const double start = session->clock().nowMs();
-    window->frame();
-    while (!window->aheadDone() && session->clock().nowMs() - start < 3000) {
-      SDL_Delay(static_cast<Uint32>(std::max(1, std::min(window->waitMs(), 50))));
-      window->frame();
-    }
+    window->hold = [] { return true; };
+    for (int frame = 0; frame < 5000 && !window->aheadDone(); ++frame) window->frame();
+    window->hold = nullptr;
     EXPECT_TRUE(window->aheadDone());
   };
   idle();
   play("wait 8300\n");
-  window->capture();
+  // The title stays longer than a look unused is kept: its snow moves, so nothing is painted
+  // ahead there.
+  for (int frame = 0; frame < 400; ++frame) {
+    play("wait 17\n");
+    window->present();
+  }
   const render::Compositor& c = *window->compositor();
   for (const auto& [tap, state] : {std::pair{"Ads.play_btn", game::shell::kInstructions},
                                    std::pair{"Ads.next_btn", game::shell::kMain}}) {
