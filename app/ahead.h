@@ -1,10 +1,11 @@
 #pragma once
 // What a player can see next, for the window to paint ahead in frames where nothing happens:
-// the neighbouring room views and the close-ups a tap would open in the view on screen. Each
-// is built as the player will find it: a game of its own, continued from a copy of the saved
-// game as it stands into that view (its hotspot sets placed, what was taken gone, what was
-// opened open), on its own clock, store and silent services. Nothing of it reaches the game on
-// screen: the copy is read, never written, and the other games' timers never run.
+// the neighbouring room views and the close-ups a tap would open in the view on screen, and from
+// the start-up screen or the title the instructions screen Play opens. Each room view is built
+// as the player will find it: a game of its own, continued from a copy of the saved game as it
+// stands into that view (its hotspot sets placed, what was taken gone, what was opened open), on
+// its own clock, store and silent services. Nothing of it reaches the game on screen: the copy
+// is read, never written, and the other games' timers never run.
 
 #include <algorithm>
 #include <array>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/bare_root.h"
 #include "app/view.h"
 #include "game/game.h"
+#include "game/shell/ads.h"
 #include "platform/headless/headless.h"
 #include "runtime/stage.h"
 
@@ -30,11 +33,12 @@ class RoomsAhead {
 
   // In a room view: the rooms its arrows lead to, then the close-ups a tap would open there
   // (inside an open close-up, the inner ones), then the other rooms, nearest first. In a
-  // close-up, the view it closes to comes first. From a
-  // screen before the rooms, the room the saved game would continue in first (the hall after
-  // Play). They are built anew when the view on screen changes, a step of one a call (none in
-  // the call that sees the change): a null entry after those built says more come in a later
-  // call.
+  // close-up, the view it closes to comes first. From a screen before the rooms, the room the
+  // saved game would continue in first; from the start-up screen or the title, the instructions
+  // screen before it, unless a game in progress is saved (Continue is then the likelier tap);
+  // from the instructions screen, the hall as Next opens it. They are built anew when the
+  // view on screen changes, a step of one a call (none in the call that sees the change): a null
+  // entry after those built says more come in a later call.
   std::vector<const Stage*> from(game::Game& game) {
     const std::string view = viewOf(game);
     if (view != view_) {
@@ -44,7 +48,14 @@ class RoomsAhead {
       if (!sameRooms(copy.data(), saved_))
         for (auto& [at, shown] : shown_) shown.stale = true;
       saved_ = std::move(copy.data());
+      const bool fromInstructions = game.ads() && game.ads()->state() == game::shell::kInstructions;
+      if (fromInstructions != fromInstructions_) {
+        fromInstructions_ = fromInstructions;
+        if (auto it = shown_.find({kFirstRoom, 0, 0}); it != shown_.end()) it->second.stale = true;
+      }
       order_ = order(game);
+      if (std::find(order_.begin(), order_.end(), kPlayOpens) == order_.end())
+        instructions_.reset();
       // Close-ups of another view are not kept; their games go one a call once the views
       // ahead are built (each is a slowed phone's frame of work).
       for (auto it = shown_.begin(); it != shown_.end();) {
@@ -59,6 +70,19 @@ class RoomsAhead {
     std::vector<const Stage*> out;
     bool built = false;
     for (const View& v : order_) {
+      if (v == kPlayOpens) {
+        if (!instructions_) {
+          if (built) {
+            out.push_back(nullptr);
+            break;
+          }
+          built = true;
+          instructions_ = std::make_unique<BareRoot>(game.stage().library());
+          instructions_->stage.root()->gotoAndStop(game::shell::kInstructions);
+        }
+        out.push_back(&instructions_->stage);
+        continue;
+      }
       Shown& shown = shown_[v];
       if (shown.stale) {
         if (built) {
@@ -83,6 +107,9 @@ class RoomsAhead {
  private:
   // A room view, the close-up open in it and the inner close-up open in that (0: none).
   using View = std::array<int, 3>;
+  // The instructions screen, as a tap on Play opens it: the same whatever the saved game holds,
+  // so a bare root shows it (no game made, nothing runs).
+  static constexpr View kPlayOpens{game::shell::kInstructions, 0, 0};
   // The saved game, copied straight into a map.
   struct Copy : BufferedStore {
     bool flush() override { return true; }
@@ -144,8 +171,16 @@ class RoomsAhead {
           if (std::optional<int> s = root->def().stateOf(label->asText())) addRoom(*s);
       for (std::size_t i = 0; i < closeUps.size() && i < kCloseUps; ++i)
         add(outer >= 1 ? View{current, outer, closeUps[i]} : View{current, closeUps[i], 0});
-    } else if (auto it = saved_.find("lastFrame"); it != saved_.end() && it->second.isNumber()) {
-      addRoom(static_cast<int>(it->second.asInt()));
+    } else {
+      auto it = saved_.find("lastFrame");
+      const int last = it != saved_.end() && it->second.isNumber() ? int(it->second.asInt()) : 0;
+      auto over = saved_.find("gameStatus");
+      const bool inProgress =
+          isRoom(last) && !(over != saved_.end() && over->second.isBool() && over->second.asBool());
+      const bool beforePlay = current == game::shell::kStartup || current == game::shell::kTitle;
+      if (beforePlay && !inProgress) add(kPlayOpens);
+      addRoom(last);
+      if (beforePlay) add(kPlayOpens);
     }
     for (int d = 0; d <= kLastRoom - kFirstRoom; ++d)
       for (int s = kFirstRoom; s <= kLastRoom; ++s)
@@ -190,7 +225,12 @@ class RoomsAhead {
       for (const auto& [key, value] : saved_) shown.store.set(key, value);
       shown.store.set("TopCount", Value(v[1]));
       shown.store.set("TopCount1", Value(v[2]));
-      shown.game->continueInto(v[0]);
+      // From the instructions screen the hall is the new game Next begins (its ad countdown
+      // set going), not the saved one Continue would load.
+      if (fromInstructions_ && v == View{kFirstRoom, 0, 0})
+        shown.game->playThenNext();
+      else
+        shown.game->continueInto(v[0]);
     } catch (const std::exception&) {
       shown.game.reset();  // not painted ahead; the frame that shows it paints it
     }
@@ -203,6 +243,8 @@ class RoomsAhead {
   std::map<std::string, Value> saved_;
   std::vector<View> order_;
   std::map<View, Shown> shown_;
+  std::unique_ptr<BareRoot> instructions_;
+  bool fromInstructions_ = false;  // the hall ahead is the one Next opens
   std::vector<std::map<View, Shown>::node_type> retired_;
 };
 

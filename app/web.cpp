@@ -318,7 +318,7 @@ bool buildGame() {
 // What the window paints in frames where nothing moves, once every picture is in: while the
 // start-up screen shows (its splash stands still for its first four seconds) the title it ends
 // in, as it first shows (its whole-screen pictures would take the frame that shows it half a
-// second on a slow phone), then the rooms a player can walk to next.
+// second on a slow phone), then what `RoomsAhead` names: the screen Play opens, the rooms.
 std::vector<const mg::Stage*> paintNext() {
   if (!web->restIn) return {nullptr};  // more to come once they are
   std::vector<const mg::Stage*> next;
@@ -329,6 +329,8 @@ std::vector<const mg::Stage*> paintNext() {
       web->title->stage.root()->gotoAndStop("playpage");
     }
     next.push_back(&web->title->stage);
+  } else {
+    web->title.reset();  // the title has shown: its looks are the game's own now
   }
   for (const mg::Stage* room : web->rooms->from(*web->game)) next.push_back(room);
   return next;

@@ -91,6 +91,14 @@ void Game::continueInto(int room) {
   a->loadbtn_fun();
 }
 
+void Game::playThenNext() {
+  Element* root = ads();
+  shell::Ads* a = root ? root->as<shell::Ads>() : nullptr;
+  if (!a) return;
+  a->playNow1();
+  a->nxtpage();
+}
+
 namespace {
 
 // The first hotspot set on show, outer or inner, depth first.

@@ -47,6 +47,9 @@ class Game {
   // Continue from the saved game in this game's own store, into room view `room` (4 to 8),
   // its close-ups as its counters say, whatever the screen on show.
   void continueInto(int room);
+  // Play, then Next on the instructions screen it opens: a new game (this game's own store
+  // cleared, as Play clears it) into the hall, whatever the screen on show.
+  void playThenNext();
   // The hotspots that a tap would open now: of the room view's outer hotspot set, or with one of
   // its close-ups open, of the inner set inside it (none while an inner close-up is open).
   std::vector<int> closeUpsToOpen() const;

@@ -225,8 +225,7 @@ void GameWindow::handle(const SDL_Event& ev) {
           dirty_ = mustPresent_ = true;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          aheadDone_ = false;
-          aheadFrom_ = 0;
+          paintAheadAgain();
           dirty_ = mustPresent_ = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
@@ -241,8 +240,7 @@ void GameWindow::handle(const SDL_Event& ev) {
     case SDL_RENDER_DEVICE_RESET:
       // The renderer lost its textures (a reset GPU, a lost WebGL context): paint them again.
       if (compositor_) compositor_->dropTextures();
-      aheadDone_ = false;
-      aheadFrom_ = 0;
+      paintAheadAgain();
       if (ring_) SDL_DestroyTexture(ring_);
       if (previous_) SDL_DestroyTexture(previous_);
       ring_ = previous_ = nullptr;
@@ -417,9 +415,7 @@ void GameWindow::draw() {
     std::string view = viewKey();
     if (viewKnown_ && view != view_) {
       startFade();
-      compositor_->forgetAhead();
-      aheadDone_ = false;
-      aheadFrom_ = 0;
+      paintAheadAgain();
     }
     view_ = std::move(view);
     viewKnown_ = true;
@@ -453,8 +449,22 @@ render::Canvas GameWindow::capture() {
   return out;
 }
 
+void GameWindow::paintAheadAgain() {
+  aheadDone_ = false;
+  aheadFrom_ = 0;
+  forgetAhead_ = true;
+}
+
 void GameWindow::paintAhead() {
   if (!ahead || aheadDone_ || !compositor_ || !compositor_->target()) return;
+  // What was painted ahead for the last view ages from the first frame that paints ahead for
+  // this one, not from the view change: a screen where something always moves (the title's
+  // snow) paints nothing ahead, and in its 300 frames the instructions screen and the hall,
+  // painted ahead while the start-up screen stood still, would be dropped.
+  if (forgetAhead_) {
+    compositor_->forgetAhead();
+    forgetAhead_ = false;
+  }
   int w = 0, h = 0;
   outputSize(sdlRenderer_, options_.width, options_.height, w, h);
   // Slices of 1/128 of a screen of pixels (a large look is painted a band of rows at a time)

@@ -116,6 +116,9 @@ class GameWindow {
   void startFade();
   void updateCursor();
   void paintAhead();
+  // Everything ahead is to be painted again, from the first view (the view or the output changed,
+  // or the textures were lost); what was painted ahead before ages once that begins.
+  void paintAheadAgain();
   void leave();
 
   Stage* stage_ = nullptr;
@@ -143,6 +146,7 @@ class GameWindow {
   bool started_ = false;  // the first frame has announced the activation
   bool aheadDone_ = false;
   std::size_t aheadFrom_ = 0;  // the first view ahead not yet all painted
+  bool forgetAhead_ = false;   // what was painted ahead is the last view's
   bool dirty_ = true;
   bool mustPresent_ = true;     // the window needs its picture again (shown, exposed, resized)
   bool pointerInArea_ = false;  // the press began inside the design area

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "game/shell/ads.h"
 #include "tools/console/console.h"
 
 namespace mg::app {
@@ -70,6 +71,25 @@ std::string describe(const Element& e) {
   };
   walk(e);
   return out.str();
+}
+
+// The texts a tree shows, each with its element's path.
+std::string texts(const Element& e) {
+  std::string out;
+  if (!e.visible) return out;
+  if (!e.text.empty()) out += e.path() + " '" + e.text + "'\n";
+  for (const auto& c : e.children()) out += texts(*c);
+  return out;
+}
+
+// The same without the menu panel, parked above the screen until its button is tapped (what it
+// holds then is the game's to set).
+std::string onShow(const Element& e) {
+  std::istringstream in(describe(e));
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Ads.menubg1", 0) != 0) out += line + "\n";
+  return out;
 }
 
 // The room element of a room ahead, watched: it expires when the room is built again.
@@ -203,6 +223,59 @@ TEST_F(RoomsAheadTest, InsideACloseUpItsOwnCloseUpsAreAhead) {
   ASSERT_EQ(session->game().myVar().num("TopCount1"), inner[0]);
   EXPECT_EQ(describe(*session->stage().root()), closeUp);
   EXPECT_TRUE(session->game().closeUpsToOpen().empty());
+}
+
+// Before the rooms the likelier tap is read from the saved game: without a game in progress
+// Play, so the instructions screen it opens comes first (as it shows after Play), then the hall;
+// with one, Continue, so the room it continues in comes first, then the instructions screen.
+// On the instructions screen the hall Next opens comes first; the instructions screen is let go
+// once the player is past it.
+TEST_F(RoomsAheadTest, BeforeTheRoomsTheScreenTheLikelierTapOpensComesFirst) {
+  struct Case {
+    const char* name;
+    std::string before;  // from the start-up screen to the title
+    int firstRoom;
+    bool instructionsFirst;
+  };
+  const Case cases[] = {
+      {"no saved game", "wait 8300\n", 4, true},
+      {"a game saved in the study",
+       std::string(kToTheHall) + "tap Ads.Left_btn\nwait 1000\ncall Ads.mg_btn\nwait 500\n", 5,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    play(c.before);
+    ASSERT_EQ(session->stage().root()->state(), game::shell::kTitle);
+    RoomsAhead rooms;
+    std::vector<const Stage*> next;
+    for (int calls = 0; calls < 10 && (next.size() < 2 || !next[0] || !next[1]); ++calls)
+      next = rooms.from(session->game());
+    ASSERT_GE(next.size(), 2u);
+    ASSERT_NE(next[0], nullptr);
+    ASSERT_NE(next[1], nullptr);
+    const Stage* instructions = c.instructionsFirst ? next[0] : next[1];
+    const Stage* room = c.instructionsFirst ? next[1] : next[0];
+    EXPECT_EQ(room->root()->state(), c.firstRoom);
+    ASSERT_EQ(instructions->root()->state(), game::shell::kInstructions);
+    const std::string shown = onShow(*instructions->root());
+
+    play("tap Ads.play_btn\nwait 100\n");
+    if (!c.instructionsFirst) play("tap Ads.newGame.yes_btn\nwait 100\n");
+    ASSERT_EQ(session->stage().root()->state(), game::shell::kInstructions);
+    EXPECT_EQ(onShow(*session->stage().root()), shown);
+    // There the hall comes first, as Next opens it: its ad countdown going, as in a new game.
+    const std::vector<const Stage*> instead = first(rooms);
+    ASSERT_FALSE(instead.empty());
+    ASSERT_NE(instead[0], nullptr);
+    ASSERT_EQ(instead[0]->root()->state(), 4);
+    const std::string hall = describe(*instead[0]->root()) + texts(*instead[0]->root());
+    play("tap Ads.next_btn\nwait 20\n");
+    EXPECT_EQ(describe(*session->stage().root()) + texts(*session->stage().root()), hall);
+    for (const Stage* s : first(rooms))
+      EXPECT_TRUE(!s || s->root()->state() != game::shell::kInstructions);
+  }
 }
 
 }  // namespace

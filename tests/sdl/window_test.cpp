@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/ahead.h"
+#include "game/shell/ads.h"
 #include "platform/sdl/window.h"
 #include "tests/render/compare.h"
 #include "tests/runtime/fixture.h"
@@ -551,6 +552,53 @@ TEST_F(GameInWindow, ACloseUpOfAnIdleRoomIsPaintedAhead) {
       shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
   EXPECT_LT(d.mean, 1.0);
   EXPECT_LT(d.over16, 0.005);
+}
+
+// While the start-up screen stands still the window paints ahead the screen Play opens, kept
+// through the title however long it shows, and there the hall Next opens, so neither tap's
+// frame paints anything (the title's own looks painted as it showed).
+TEST_F(GameInWindow, PlayAndNextOpenScreensPaintedAhead) {
+  window->viewKey = [&] { return app::viewOf(session->game()); };
+  app::RoomsAhead rooms;
+  // The first view ahead alone: it is done once that one is painted.
+  window->ahead = [&] {
+    std::vector<const Stage*> next = rooms.from(session->game());
+    next.resize(std::min<std::size_t>(next.size(), 1));
+    return next;
+  };
+  // Frames until that is painted, the game's clock held (however slow the machine, nothing
+  // starts moving meanwhile).
+  auto idle = [&] {
+    window->hold = [] { return true; };
+    for (int frame = 0; frame < 5000 && !window->aheadDone(); ++frame) window->frame();
+    window->hold = nullptr;
+    EXPECT_TRUE(window->aheadDone());
+  };
+  idle();
+  play("wait 8300\n");
+  // The title stays longer than a look unused is kept: its snow moves, so nothing is painted
+  // ahead there.
+  for (int frame = 0; frame < 400; ++frame) {
+    play("wait 17\n");
+    window->present();
+  }
+  const render::Compositor& c = *window->compositor();
+  for (const auto& [tap, state] : {std::pair{"Ads.play_btn", game::shell::kInstructions},
+                                   std::pair{"Ads.next_btn", game::shell::kMain}}) {
+    SCOPED_TRACE(tap);
+    const std::uint64_t painted = c.looksPainted();
+    play(std::string("tap ") + tap + "\nwait 20\n");
+    window->present();  // the frame that answers: it sees the view change and cross-fades
+    ASSERT_EQ(session->stage().root()->state(), state);
+    play("wait 300\n");
+    render::Canvas shown = window->capture();  // the cross-fade over
+    EXPECT_EQ(c.looksPainted(), painted);
+    render::testing::Difference d = render::testing::compare(
+        shown, render::composeOffscreen(session->stage(), shown.width(), shown.height()));
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_LT(d.over16, 0.005);
+    idle();
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // Figures only, never judged: a shared machine's timings are not a phone's.
 //   the title with snow: frames a second and the 95th percentile frame over 5 s
 //   the splash, slowed from the start: its steps and the sounds made in what they leave over
-//   a tap on Play and on Next (the first sound): from the touch to the frame answering it
+//   a tap on Play and on Next (the first sound): from the touch to the frame answering it, and
+//     the steps after it (Play's until Next, Next's until all the hall leads to is painted ahead)
 //   an idle room: the frames its clock and ad countdown change (the only frames drawn there)
 //   a room change: its first frame, the worst frame drawn, and the steps painting ahead after it,
 //     watched until all that may show next is painted (how many steps and ms that took)
@@ -160,8 +161,10 @@ async function splash(context, url, toTitle, where, figure) {
 }
 
 // A tap and the frame that answers it: from the touch's own time stamp to the end of the first
-// step begun after it that drew (steps are [ms, drew, looks painted, game ms, page time at their end]).
-async function tapAnswer(page, tap, p, spot, name, where, figure) {
+// step begun after it that drew (steps are [ms, drew, looks painted, game ms, page time at their
+// end]); then every step until `settled` returns (the worst, how many over 16 ms), kept in the
+// file `keep` names, if any, as JSON.
+async function tapAnswer(page, tap, p, spot, name, where, figure, settled, keep) {
   await page.evaluate(() => {
     window.mgTouches = [];
     if (!window.mgTouchWatch) {
@@ -171,15 +174,19 @@ async function tapAnswer(page, tap, p, spot, name, where, figure) {
   });
   await record(page);
   await tap(p, spot);
-  await wall(page, 1500);
+  const more = await settled();
   const touched = await page.evaluate(() => window.mgTouches[0]);
   const { stamps, steps } = await stop(page);
   // A step under way when the touch came cannot have seen it.
   const after = steps.filter((s) => s[4] - s[0] >= touched);
+  if (keep) writeFileSync(keep, JSON.stringify({ touched, steps: after }));
   const answer = after.find((s) => s[1]);
+  const costs = after.map((s) => s[0]);
+  const span = after.length ? after.at(-1)[4] - touched : NaN;
   figure(`a tap on ${name} (${where}): answered ${answer ? ms(answer[4] - touched) : 'never'} ` +
-    `after the touch, by a frame of ${answer ? ms(answer[0]) : '-'}; worst step in the next 1.5 s ` +
-    `${ms(worst(after.map((s) => s[0])))}; longest gap between animation frames ${ms(worst(gaps(stamps)))}`);
+    `after the touch, by a frame of ${answer ? ms(answer[0]) : '-'}; in the next ${(span / 1000).toFixed(1)} s ` +
+    `worst step ${ms(worst(costs))}, ${costs.filter((v) => v > 16).length} of ${costs.length} over 16 ms; ` +
+    `longest gap between animation frames ${ms(worst(gaps(stamps)))}${more ? `; ${more}` : ''}`);
 }
 
 export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGame, figure, spots }) {
@@ -214,12 +221,33 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
         `the game's own frame median ${ms(percentile(cost, 50))}, p95 ${ms(percentile(cost, 95))}`);
       if (composer !== Object.keys(composers)[0]) continue;
 
-      // Play, then Next into the hall (where the first sound, the loop, starts), each timed from
-      // the touch to the end of the first frame drawn after it; then the hall stands unthrottled,
-      // so its pictures are painted before the clock is watched.
-      for (const [name, spot] of [['Play', spots.play], ['Next, the first sound', spots.next]]) {
-        await tapAnswer(page, tap, p, spot, name, `${where}, load ${loadavg()[0].toFixed(0)}`, figure);
+      // Play, then Next into the hall (where the first sound, the loop, starts) 2.5 s later,
+      // each timed from the touch to the end of the first frame drawn after it, and every step
+      // after it: Play's until Next, Next's until all the hall leads to is painted ahead; then
+      // the hall stands unthrottled, so its pictures are painted before the clock is watched.
+      // MORROWGATE_WEB_PROFILE=PREFIX keeps a CPU profile of each as PREFIX-play.cpuprofile
+      // and PREFIX-next.cpuprofile, and its steps as PREFIX-play.steps.json, ...
+      const profile = process.env.MORROWGATE_WEB_PROFILE;
+      const taps = [['Play', 'play', spots.play, async () => {
+        await wall(page, 1500);
         await waitGame(p, 1000);
+      }], ['Next, the first sound', 'next', spots.next, async () => {
+        await wall(page, 1500);
+        return aheadReady(await untilAhead(page));
+      }]];
+      for (const [name, file, spot, settled] of taps) {
+        if (profile) {
+          await cdp.send('Profiler.enable');
+          await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+          await cdp.send('Profiler.start');
+        }
+        await watchAhead(page);
+        await tapAnswer(page, tap, p, spot, name, `${where}, load ${loadavg()[0].toFixed(0)}`, figure, settled,
+          profile && `${profile}-${file}.steps.json`);
+        if (profile) {
+          const { profile: taken } = await cdp.send('Profiler.stop');
+          writeFileSync(`${profile}-${file}.cpuprofile`, JSON.stringify(taken));
+        }
       }
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
       await waitGame(p, 2000);
@@ -246,7 +274,6 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       // once the study has painted ahead all that may show next; then a close-up, the hall's
       // fern, opened once the hall has painted ahead too. MORROWGATE_WEB_PROFILE=PREFIX
       // keeps a CPU profile of each as PREFIX-1.cpuprofile, ... (DevTools' format).
-      const profile = process.env.MORROWGATE_WEB_PROFILE;
       const changes = [['a room change, hall to study', spots.left], ['a room change, study to hall', spots.left],
         ["a close-up opening, the hall's fern", spots.fern]];
       for (const [i, [name, spot]] of changes.entries()) {
