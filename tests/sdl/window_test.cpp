@@ -563,7 +563,7 @@ TEST_F(GameInWindow, PlayAndNextOpenScreensPaintedAhead) {
   // The first view ahead alone: it is done once that one is painted.
   window->ahead = [&] {
     std::vector<const Stage*> next = rooms.from(session->game());
-    next.resize(std::min<std::size_t>(next.size(), 1));
+    if (next.size() > 1) next.erase(next.begin() + 1, next.end());
     return next;
   };
   // Frames until that is painted, the game's clock held (however slow the machine, nothing
