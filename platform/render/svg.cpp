@@ -59,14 +59,9 @@ const Canvas* SvgPictures::get(const SvgDocument& doc, const std::string& group,
   auto it = cache_.find(key);
   if (it == cache_.end()) {
     Entry entry;
-    auto marked = markups_.find({&doc, group});
-    if (marked == markups_.end())
-      marked =
-          markups_.emplace(std::pair{&doc, group}, Marked{SvgMarkup(doc.content(group))}).first;
-    marked->second.used = frame;
     std::string text = SvgDocument::opening(area);
     // Two pixels round the area: a shape's anti-aliased edge reaches its neighbours.
-    marked->second.markup.appendWithin(text, area, 2 * std::max(area.w / w, area.h / h));
+    markup(doc, group, frame).appendWithin(text, area, 2 * std::max(area.w / w, area.h / h));
     text += "</svg>";
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
@@ -81,6 +76,15 @@ const Canvas* SvgPictures::get(const SvgDocument& doc, const std::string& group,
   }
   it->second.used = frame;
   return it->second.picture ? &*it->second.picture : nullptr;
+}
+
+const SvgMarkup& SvgPictures::markup(const SvgDocument& doc, const std::string& group,
+                                     std::uint64_t frame) {
+  auto marked = markups_.find({&doc, group});
+  if (marked == markups_.end())
+    marked = markups_.emplace(std::pair{&doc, group}, Marked{SvgMarkup(doc.content(group))}).first;
+  marked->second.used = frame;
+  return marked->second.markup;
 }
 
 void SvgPictures::sweep(std::uint64_t frame, std::uint64_t age) {

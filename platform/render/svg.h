@@ -21,6 +21,8 @@ class SvgPictures {
   // rasterised every frame. Null when it cannot be rasterised (`error` says why).
   const Canvas* get(const SvgDocument& doc, const std::string& group, const Rect& area, int w,
                     int h, bool rounded, std::uint64_t frame, std::string& error);
+  // The markup `get` hands the rasteriser for `doc`'s group `group`, made once.
+  const SvgMarkup& markup(const SvgDocument& doc, const std::string& group, std::uint64_t frame);
   // Drops pictures not asked for since `frame` - `age` (their markup stays longer: a picture
   // painted in bands asks for it again in the next call).
   void sweep(std::uint64_t frame, std::uint64_t age);

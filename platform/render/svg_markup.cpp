@@ -450,6 +450,15 @@ std::string rewritten(std::string_view tag, std::string_view name,
   return out + "/>";
 }
 
+// How many times the rasteriser covers a shape's box: its fill (black unless said otherwise;
+// a line has none) and its stroke.
+double layersOf(std::string_view name, const std::vector<Attribute>& attrs) {
+  const Attribute* fill = find(attrs, "fill");
+  const Attribute* stroke = find(attrs, "stroke");
+  return (name != "line" && (!fill || fill->value != "none") ? 1 : 0) +
+         (stroke && stroke->value != "none" ? 1 : 0);
+}
+
 bool isShape(std::string_view name) {
   for (std::string_view s : {"rect", "circle", "ellipse", "line", "polyline", "polygon", "path"})
     if (name == s) return true;
@@ -491,8 +500,10 @@ SvgMarkup::SvgMarkup(std::string_view content) {
           const size_t begin = text_.size();
           text_ += rewritten(tag, name, attrs, path ? &*path : nullptr);
           if (plain.back())
-            if (std::optional<Rect> ink = inkOf(name, attrs, path ? path->box : std::nullopt))
+            if (std::optional<Rect> ink = inkOf(name, attrs, path ? path->box : std::nullopt)) {
               shapes_.push_back({begin, text_.size(), *ink});
+              inks_.push_back({*ink, layersOf(name, attrs)});
+            }
         }
       } else {
         // Below the top level only inside groups that change nothing.

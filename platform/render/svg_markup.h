@@ -29,11 +29,21 @@ class SvgMarkup {
   void appendWithin(std::string& out, const Rect& area, double pad) const;
   const std::string& text() const { return text_; }
 
+  // A shape whose ink is plain (as above), and how many times the rasteriser covers that box:
+  // once for its fill and once for its stroke (it blends every pixel between a row's leftmost
+  // and rightmost ink, a stroke's inside too). What a band of the picture costs is the sum.
+  struct Ink {
+    Rect box;
+    double layers = 0;
+  };
+  const std::vector<Ink>& inks() const { return inks_; }
+
  private:
   struct Shape {
     size_t begin = 0, end = 0;  // into text_
     Rect ink;
   };
+  std::vector<Ink> inks_;
   std::string text_;
   std::vector<Shape> shapes_;  // in order
 };
