@@ -483,6 +483,23 @@ SvgMarkup::SvgMarkup(std::string_view content) {
     size_t end = content.find('>', at);
     if (end == std::string_view::npos) break;
     std::string_view tag = content.substr(at, end - at + 1);
+    if (tag.starts_with("<linearGradient") || tag.starts_with("<radialGradient")) {
+      // Paints nothing itself: a band leaves it out when none of its shapes uses it. One that
+      // builds on another (href) always stays, and so does the other.
+      const std::string close = "</" + std::string(tag.substr(1, 14)) + ">";
+      size_t last = tag[tag.size() - 2] == '/' ? end + 1 : content.find(close, end);
+      if (last == std::string_view::npos) break;
+      if (tag[tag.size() - 2] != '/') last += close.size();
+      text_.append(content, copied, at - copied);
+      copied = last;
+      std::vector<Attribute> attrs = attributesOf(tag);
+      const Attribute* id = find(attrs, "id");
+      if (id && !find(attrs, "href") && !find(attrs, "xlink:href"))
+        gradients_.push_back({text_.size(), text_.size() + (last - at), std::string(id->value)});
+      text_.append(content, at, last - at);
+      at = last - 1;
+      continue;
+    }
     if (tag.size() > 1 && tag[1] == '/') {
       if (plain.size() > 1) plain.pop_back();
     } else if (tag.size() > 1 && tag[1] != '?' && tag[1] != '!') {
@@ -501,7 +518,7 @@ SvgMarkup::SvgMarkup(std::string_view content) {
           text_ += rewritten(tag, name, attrs, path ? &*path : nullptr);
           if (plain.back())
             if (std::optional<Rect> ink = inkOf(name, attrs, path ? path->box : std::nullopt)) {
-              shapes_.push_back({begin, text_.size(), *ink});
+              shapes_.push_back({begin, text_.size(), *ink, {}});
               inks_.push_back({*ink, layersOf(name, attrs)});
             }
         }
@@ -514,17 +531,44 @@ SvgMarkup::SvgMarkup(std::string_view content) {
     at = end;
   }
   text_.append(content, copied, std::string_view::npos);
+  // Who uses each gradient: the shapes that may be left out, or what always stays.
+  for (size_t at = text_.find("url(#"); at != std::string::npos; at = text_.find("url(#", at + 1)) {
+    const size_t close = text_.find(')', at);
+    if (close == std::string::npos) break;
+    const std::string id = text_.substr(at + 5, close - at - 5);
+    for (size_t g = 0; g < gradients_.size(); ++g)
+      if (gradients_[g].id == id) {
+        auto shape = std::find_if(shapes_.begin(), shapes_.end(),
+                                  [&](const Shape& s) { return s.begin <= at && at < s.end; });
+        if (shape == shapes_.end())
+          gradients_[g].always = true;
+        else
+          shape->gradients.push_back(g);
+      }
+  }
 }
 
 void SvgMarkup::appendWithin(std::string& out, const Rect& area, double pad) const {
-  size_t copied = 0;
+  // What is left out, in order: the shapes outside the area and the gradients none of the
+  // rest uses.
+  std::vector<bool> used(gradients_.size());
+  std::vector<std::pair<size_t, size_t>> leftOut;
+  for (size_t g = 0; g < gradients_.size(); ++g) used[g] = gradients_[g].always;
   for (const Shape& s : shapes_) {
     const Rect& b = s.ink;
     if (b.x + b.w < area.x - pad || b.x > area.x + area.w + pad || b.y + b.h < area.y - pad ||
-        b.y > area.y + area.h + pad) {
-      out.append(text_, copied, s.begin - copied);
-      copied = s.end;
-    }
+        b.y > area.y + area.h + pad)
+      leftOut.emplace_back(s.begin, s.end);
+    else
+      for (size_t g : s.gradients) used[g] = true;
+  }
+  for (size_t g = 0; g < gradients_.size(); ++g)
+    if (!used[g]) leftOut.emplace_back(gradients_[g].begin, gradients_[g].end);
+  std::sort(leftOut.begin(), leftOut.end());
+  size_t copied = 0;
+  for (auto [begin, end] : leftOut) {
+    out.append(text_, copied, begin - copied);
+    copied = end;
   }
   out.append(text_, copied, std::string::npos);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A picture's markup as SDL2_image's rasteriser is handed it, made once per picture and group:
-// where each shape's ink lies, so a band of rows asks it for the shapes crossing that band
-// alone, and the closed shapes written so the rasteriser does not subdivide their closing.
+// where each shape's ink lies and which gradients it uses, so a band of rows asks it for the
+// shapes crossing that band and their gradients alone (it reads the whole markup it is given
+// for every band), and the closed shapes written so the rasteriser does not subdivide their
+// closing.
 //
 // The rasteriser closes a shape with a line back to its start. Where the outline already ends
 // there (every ellipse, circle and rounded rect, and paths drawn back to their start), that line
@@ -42,7 +44,14 @@ class SvgMarkup {
   struct Shape {
     size_t begin = 0, end = 0;  // into text_
     Rect ink;
+    std::vector<size_t> gradients;  // the ones it uses
   };
+  struct Gradient {
+    size_t begin = 0, end = 0;  // into text_
+    std::string id;
+    bool always = false;  // used by what always stays
+  };
+  std::vector<Gradient> gradients_;
   std::vector<Ink> inks_;
   std::string text_;
   std::vector<Shape> shapes_;  // in order

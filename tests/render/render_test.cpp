@@ -368,6 +368,15 @@ TEST(SvgMarkup, LeavesOutOnlyShapesPlainlyOutsideTheArea) {
       {R"s(<g stroke="#000"><rect id="s" x="0" y="60" width="9" height="9"/></g>)s", true},
       {R"s(<g fill="#000"><rect id="s" x="0" y="60" width="9" height="9"/></g>)s", false},
       {R"s(<defs><rect id="s" x="0" y="60" width="9" height="9"/></defs>)s", true},
+      // A gradient goes with the last shape that uses it, and stays for what always stays.
+      {R"s(<linearGradient id="s"><stop offset="0"/></linearGradient><rect x="0" y="60" width="9" height="9" fill="url(#s)"/>)s",
+       false},
+      {R"s(<linearGradient id="s"><stop offset="0"/></linearGradient><rect x="0" y="60" width="9" height="9" fill="url(#s)"/><circle cx="5" cy="20" r="2" stroke="url(#s)"/>)s",
+       true},
+      {R"s(<radialGradient id="s"/><g fill="url(#s)"><rect x="0" y="60" width="9" height="9"/></g>)s",
+       true},
+      {R"s(<defs><linearGradient id="s" href="#t"/></defs><rect x="0" y="60" width="9" height="9" fill="url(#s)"/>)s",
+       true},
       {R"s(<!-- <rect x="0" y="0" width="1" height="1"/> --><rect id="s" x="0" y="60" width="9" height="9"/>)s",
        false},
   };
