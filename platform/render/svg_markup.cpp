@@ -213,6 +213,15 @@ PathReading readPath(std::string_view d) {
       n = 0;
       const bool rel = std::islower(static_cast<unsigned char>(cmd));
       const double ox = rel ? cx : 0, oy = rel ? cy : 0;
+      auto control = [&](double x, double y) {
+        cx2 = x;
+        cy2 = y;
+        take(x, y);
+      };
+      auto endAt = [&](int at) {
+        cx = ox + args[at];
+        cy = oy + args[at + 1];
+      };
       switch (std::toupper(static_cast<unsigned char>(cmd))) {
         case 'M':
           cx = sx = ox + args[0];
@@ -221,14 +230,11 @@ PathReading readPath(std::string_view d) {
           started = true;
           break;
         case 'L':
+          endAt(0);
+          break;
         case 'T':
-          if (std::toupper(static_cast<unsigned char>(cmd)) == 'T') {
-            cx2 = 2 * cx - cx2;
-            cy2 = 2 * cy - cy2;
-            take(cx2, cy2);
-          }
-          cx = ox + args[0];
-          cy = oy + args[1];
+          control(2 * cx - cx2, 2 * cy - cy2);
+          endAt(0);
           break;
         case 'H':
           cx = ox + args[0];
@@ -238,26 +244,17 @@ PathReading readPath(std::string_view d) {
           break;
         case 'C':
           take(ox + args[0], oy + args[1]);
-          cx2 = ox + args[2];
-          cy2 = oy + args[3];
-          take(cx2, cy2);
-          cx = ox + args[4];
-          cy = oy + args[5];
+          control(ox + args[2], oy + args[3]);
+          endAt(4);
           break;
         case 'S':
           take(2 * cx - cx2, 2 * cy - cy2);
-          cx2 = ox + args[0];
-          cy2 = oy + args[1];
-          take(cx2, cy2);
-          cx = ox + args[2];
-          cy = oy + args[3];
+          control(ox + args[0], oy + args[1]);
+          endAt(2);
           break;
         case 'Q':
-          cx2 = ox + args[0];
-          cy2 = oy + args[1];
-          take(cx2, cy2);
-          cx = ox + args[2];
-          cy = oy + args[3];
+          control(ox + args[0], oy + args[1]);
+          endAt(2);
           break;
         default:  // an arc
           bounded = false;
