@@ -268,6 +268,9 @@ bool Compositor::prepare(const Stage& stage, int w, int h) {
 
 void Compositor::walk(const Element& e, const Transform& t, double alpha) {
   if (!e.visible || alpha <= 1.0 / 512 || !t.invertible()) return;
+  // Painting ahead with nothing left to spend: the rest waits for the next call (walking it
+  // costs as much as a thin band), and what it painted before stays kept for the round.
+  if (aheadBudget_ == 0 && aheadLeft_) return;
   if (!e.filters.empty()) {
     // A filtered element is filtered as one picture, children and all.
     emit(e, t, alpha, true);
