@@ -67,8 +67,10 @@ struct WebGame {
       bare;  // the first frame's, kept: looks are remembered by element
   std::unique_ptr<mg::app::BareRoot> title;  // the title as it first shows, painted ahead
   int framesBeforeGame = 0;
-  bool restIn = false;  // every picture is in the file system
-  bool held = false;    // the game waits for them
+  double firstOnScreenMs = -1;  // the page's clock when its first frame went to the screen
+  double headStartMs = 0;       // the game's clock catches up this much in its first frame
+  bool restIn = false;          // every picture is in the file system
+  bool held = false;            // the game waits for them
 };
 
 WebGame* web = nullptr;
@@ -82,6 +84,12 @@ EM_JS(void, mg_web_step, (double ms, int drew, double painted, double gameMs), {
 // While the page keeps a list in `Module.mgSoundSteps`, every step that made sounds adds its ms.
 EM_JS(void, mg_web_sound_step, (double ms), {
   if (Module.mgSoundSteps) Module.mgSoundSteps.push(ms);
+});
+
+// A step of the start-up, marked on the page's clock with its files (the slow-line test prints
+// them).
+EM_JS(void, mg_web_mark, (const char* what), {
+  if (Module.mgMark) Module.mgMark(UTF8ToString(what));
 });
 
 // The game has started, its virtual clock at zero: the page marks the moment.
@@ -234,6 +242,8 @@ bool openWindow(const mg::Library& library) {
   mg::sdl::WindowOptions wo;
   wo.width = 800;
   wo.height = 480;
+  // The page composes through WebGL: SDL would otherwise make the window again for it.
+  wo.flags = SDL_WINDOW_OPENGL;
   web->window = std::make_unique<mg::sdl::GameWindow>(web->clock, web->lifecycle, web->log, wo);
   mg::web::preparePage();
   // SDL sends each copy to WebGL on its own once a renderer is asked for by name, as the page
@@ -244,6 +254,7 @@ bool openWindow(const mg::Library& library) {
     std::fprintf(stderr, "morrowgate: %s\n", error.c_str());
     return false;
   }
+  mg_web_mark("window open");
   web->bare = std::make_unique<mg::app::BareRoot>(library);
   web->window->show(web->bare->stage);
   double started = mg::web::nowMs();
@@ -323,11 +334,34 @@ std::vector<const mg::Stage*> paintNext() {
   return next;
 }
 
-// The game takes the window and starts: its virtual clock runs from here.
+// The page has shown the start-up screen since its first frame, and the splash stands still on
+// that same picture for its first seconds: the game's clock counts from that frame, so the splash
+// ends as long after it as it lasts, however long the game took to be made. At most half the
+// still part: a game made very late still lights its candle from the start.
+double headStart() {
+  const double since = mg::web::nowMs() - web->firstOnScreenMs;
+  if (web->firstOnScreenMs < 0 || since <= 0) return 0;
+  return std::min(since, mg::game::shell::Splash::kWaitMs / 2);
+}
+
+// In the game's first frame, once it has been activated at its start as anywhere else: the
+// ticks of the head start run one by one, as they would have.
+void catchUpFirstFrame() {
+  if (web->headStartMs <= 0) return;
+  web->clock.advanceMs(web->headStartMs);
+  web->headStartMs = 0;
+}
+
+// The game takes the window and starts, its virtual clock counting from the page's first frame.
 bool startGame() {
   try {
+    // Up to the moment the window's own count of the game's time starts.
+    const double headStartMs = headStart();
     web->window->show(web->game->stage());
-    web->window->beforeFrame = [] { web->network.poll(); };
+    web->window->beforeFrame = [] {
+      catchUpFirstFrame();
+      web->network.poll();
+    };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
     // into one paints little: a slow phone would freeze for the pictures of a whole room.
@@ -335,6 +369,7 @@ bool startGame() {
     web->window->ahead = paintNext;
     web->window->hold = waitForPictures;
     web->game->start();
+    web->headStartMs = headStartMs;
     mg_web_started();
   } catch (const std::exception& e) {
     gameBroken(e.what());
@@ -363,6 +398,8 @@ bool makeGameStep() {
 }
 
 void startThenStep() {
+  // The first animation frame after main() puts its picture on the screen.
+  if (web->firstOnScreenMs < 0) web->firstOnScreenMs = mg::web::nowMs();
   if (!web->started && !makeGameStep()) {
     if (web->failed) emscripten_cancel_main_loop();
     return;
@@ -373,6 +410,7 @@ void startThenStep() {
 }  // namespace
 
 int main() {
+  mg_web_mark("main");
   web = new WebGame;
   try {
     openSaves();
@@ -383,6 +421,7 @@ int main() {
   // The first frame needs the start-up screen's classes alone: the rest of the library is read
   // and the whole checked after it, before the game is made.
   if (!loadFirstScreen()) return 3;
+  mg_web_mark("first screen read");
   if (!openWindow(web->library)) return 4;
   // Once per animation frame; main() returns and the page keeps the game running.
   emscripten_set_main_loop(startThenStep, 0, false);

@@ -68,10 +68,10 @@ bool GameWindow::open(std::string& error, bool hidden) {
     return false;
   }
   sdlStarted_ = true;
-  window_ = SDL_CreateWindow(
-      options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-      options_.height,
-      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (hidden ? SDL_WINDOW_HIDDEN : 0));
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options_.width, options_.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (hidden ? SDL_WINDOW_HIDDEN : 0) | options_.flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;

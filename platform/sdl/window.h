@@ -32,6 +32,9 @@ namespace mg::sdl {
 struct WindowOptions {
   int width = 1280, height = 768;
   std::string title = "Morrowgate";
+  // More SDL window flags: a window for a GL renderer made for it from the start, rather than
+  // made again when the renderer comes.
+  std::uint32_t flags = 0;
 };
 
 // A window point in the design area as it is fitted into a window of `windowW` x `windowH`

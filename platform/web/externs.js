@@ -75,3 +75,5 @@ Object.prototype.mgWebGL;
 Object.prototype.count;
 Object.prototype.totalMs;
 Object.prototype.worstMs;
+// The start-up's own steps, marked on the page's clock beside its files (pl13).
+Object.prototype.mgMark;

@@ -8,11 +8,12 @@
 #include "platform/web/browser.h"
 
 // clang-format off
+// The page makes the context while its files download, when it can: the game takes that one.
 EM_JS(int, mg_audio_open, (), {
   var Context = window.AudioContext || window.webkitAudioContext;
   if (!Context) return 0;
   try {
-    Module.mgAudio = new Context();
+    if (!Module.mgAudio || Module.mgAudio.state === 'closed') Module.mgAudio = new Context();
   } catch (e) {
     return 0;
   }

@@ -343,12 +343,18 @@ async function slowLine() {
   await p.page.goto(url, { waitUntil: 'commit' });
   await p.page.waitForFunction(() => performance.getEntriesByType('paint').length > 0, null, { timeout: 120000 });
   const paint = await p.page.evaluate(() => performance.getEntriesByType('paint').map((e) => `${e.name} ${Math.round(e.startTime)} ms`).join(', '));
-  // Both watched at once: the first frame comes before the last files are in.
+  // Both watched at once: the first frame comes before the last files are in. The first frame
+  // is looked for in every animation frame, and timed before the test asks anything more of the
+  // page.
   const since = (promise) => promise.then(() => Date.now() - started);
   const [loaded, frame] = await Promise.all([
     since(p.page.waitForFunction(() => window.Module && Module.mgLoad && Module.mgLoad.got === Module.mgLoad.total,
       null, { timeout: 180000, polling: 50 })),
-    since(firstFrame(p).then(() => p.page.evaluate(() => { Module.mgSteps = []; }))),
+    since(p.page.waitForFunction(() => window.Module && Module.mgShown, null, { timeout: 120000, polling: 'raf' }))
+      .then(async (ms) => {
+        await p.page.evaluate(() => { Module.mgSteps = []; });
+        return ms;
+      }),
   ]);
   await waitGame(p, 0, { at: titleMs });
   const play = Date.now() - started;
@@ -371,10 +377,17 @@ async function slowLine() {
     `while the splash stands still, the longest step painting ahead ${step(longest(0, 4000, false))}; ` +
     `while it plays, the longest frame ${step(longest(4000, 8000, true))}; the frame showing the title ` +
     `${step(longest(8000, titleMs + 200, true))}`);
+  // The game's clock counts from the first frame on the screen (the splash stands still on that
+  // picture at first), never from before it: the splash lasts all its time there.
+  const titleStep = steps.find((s) => s[3] >= titleMs);
+  const splashShown = titleStep ? Math.round(titleStep[4] - times['on screen']) : 0;
+  check(splashShown >= titleMs, `the splash plays its whole ${titleMs} ms on the screen (${splashShown} ms from the ` +
+    `first frame to the title, the game made and started ${times['game started'] - times['on screen']} ms after that frame)`);
   figure(`1.6 Mbit/s, 150 ms, CPU 4x slower: loading card painted (${paint}); files in ${loaded} ms; ` +
     `the game's first frame ${frame} ms (on the page's screen at ${times['on screen']} ms of its clock); ` +
-    `Play shown ${play} ms (the game made and started at ${times['game started']} ms of the page's clock, ` +
-    `the splash's own time after that${held ? `, ${held} ms of it waiting for the rest of the pictures` : ''})`);
+    `Play shown ${play} ms, ${play - titleMs} ms of it load (the splash's own ${titleMs} ms counted from the ` +
+    `first frame; the game made and started at ${times['game started']} ms of the page's clock` +
+    `${held ? `, ${held} ms waiting for the rest of the pictures` : ''})`);
   await p.context.close();
 }
 
