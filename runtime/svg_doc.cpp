@@ -209,18 +209,22 @@ std::optional<SvgDocument> SvgDocument::parse(const std::string& text, std::stri
   return doc;
 }
 
+std::string SvgDocument::opening(const Rect& area) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + number(area.x) + " " +
+         number(area.y) + " " + number(area.w) + " " + number(area.h) + "\" width=\"" +
+         number(area.w) + "\" height=\"" + number(area.h) + "\">";
+}
+
+std::string SvgDocument::content(const std::string& id) const {
+  if (id.empty()) return body_;
+  std::string out = defs_;
+  auto g = groups_.find(id);
+  if (g != groups_.end()) out += text_.substr(g->second.begin, g->second.end - g->second.begin);
+  return out;
+}
+
 std::string SvgDocument::cut(const std::string& id, const Rect& area) const {
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + number(area.x) + " " +
-                    number(area.y) + " " + number(area.w) + " " + number(area.h) + "\" width=\"" +
-                    number(area.w) + "\" height=\"" + number(area.h) + "\">";
-  if (id.empty()) {
-    out += body_;
-  } else {
-    out += defs_;
-    auto g = groups_.find(id);
-    if (g != groups_.end()) out += text_.substr(g->second.begin, g->second.end - g->second.begin);
-  }
-  return out + "</svg>";
+  return opening(area) + content(id) + "</svg>";
 }
 
 }  // namespace mg

@@ -23,6 +23,9 @@ class SvgDocument {
   // A standalone SVG of `area` (local units, one unit a pixel at `pixelsPerUnit` 1) that holds
   // the root's <defs> and the group `id` (the whole picture when `id` is empty).
   std::string cut(const std::string& id, const Rect& area) const;
+  // What cut() puts between its <svg> and </svg>, and the <svg> start tag it puts before.
+  std::string content(const std::string& id) const;
+  static std::string opening(const Rect& area);
 
  private:
   struct Span {

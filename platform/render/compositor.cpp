@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace mg::render {
 
@@ -149,8 +150,7 @@ Compositor::~Compositor() {
 }
 
 void Compositor::dropTextures() {
-  for (auto& [key, look] : looks_)
-    if (look.texture && look.page < 0) SDL_DestroyTexture(look.texture);
+  for (auto& [key, look] : looks_) release(look);
   looks_.clear();
   quads_.clear();
   quadLooks_.clear();
@@ -223,15 +223,23 @@ void Compositor::place(Look& look) {
     }
   }
   look.page = -1;
-  look.texture =
-      SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pw, ph);
-  if (!look.texture) return;
-  SDL_UpdateTexture(look.texture, nullptr, pixels, pw * 4);
-  SDL_SetTextureBlendMode(look.texture, SDL_BLENDMODE_BLEND);
-  if (look.turned && smoothTurns_) SDL_SetTextureScaleMode(look.texture, SDL_ScaleModeLinear);
+  look.texture = ownTexture(look);
+  if (look.texture) SDL_UpdateTexture(look.texture, nullptr, pixels, pw * 4);
+}
+
+// A texture of the look's own size, blended, turned looks sampled smoothly.
+SDL_Texture* Compositor::ownTexture(const Look& look) {
+  SDL_Texture* t = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     look.box.w, look.box.h);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (look.turned && smoothTurns_) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
 }
 
 void Compositor::release(Look& look) {
+  if (look.filling) SDL_DestroyTexture(look.filling);
+  look.filling = nullptr;
   if (look.page < 0) {
     if (look.texture) SDL_DestroyTexture(look.texture);
   } else if (Page& p = pages_[static_cast<size_t>(look.page)]; --p.live == 0) {
@@ -260,6 +268,9 @@ bool Compositor::prepare(const Stage& stage, int w, int h) {
 
 void Compositor::walk(const Element& e, const Transform& t, double alpha) {
   if (!e.visible || alpha <= 1.0 / 512 || !t.invertible()) return;
+  // Painting ahead with nothing left to spend: the rest waits for the next call (walking it
+  // costs as much as a thin band), and what it painted before stays kept for the round.
+  if (aheadBudget_ == 0 && aheadLeft_) return;
   if (!e.filters.empty()) {
     // A filtered element is filtered as one picture, children and all.
     emit(e, t, alpha, true);
@@ -294,6 +305,12 @@ void Compositor::appendKey(std::string& key, const Element& e, bool group) const
 
 // Paints the look whole, or while painting ahead as much of it as the call may (see rowsToPaint).
 void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, bool group) {
+  if (!group && look.rows == 0 && look.cost.empty() && mayStartAhead(look)) {
+    std::vector<double> rows(static_cast<size_t>(std::max(look.box.h, 0)), 0.0);
+    painter_.addRowCosts(e, toCanvas, !withoutText_, look.box.w, rows);
+    look.cost.assign(1, 0.0);
+    for (double c : rows) look.cost.push_back(look.cost.back() + c);
+  }
   const int rows = rowsToPaint(look, group);
   if (rows <= 0) return;
   if (look.rows > 0 || rows < look.box.h) return paintRows(look, e, toCanvas, rows);
@@ -309,33 +326,55 @@ void Compositor::paint(Look& look, const Element& e, const Transform& toCanvas, 
   keep(look, c);
 }
 
-// The next `rows` rows of a plain look, painted into its pending pixels; once whole it goes to
-// a texture as a look painted at once does. Each band rasterises only its own rows (a close-up's
-// backdrop is a few hundred ms of a slowed phone's CPU whole).
+// The next `rows` rows of a plain look; once whole it goes to a texture as a look painted at
+// once does. Each band rasterises only its own rows (a close-up's backdrop is a few hundred ms
+// of a slowed phone's CPU whole). A look of its own texture goes there a band at a time:
+// uploading a room's whole picture at once was most of its last band's time. Without a target
+// (or a texture for it) the bands wait in its pending pixels.
 void Compositor::paintRows(Look& look, const Element& e, const Transform& toCanvas, int rows) {
   Canvas band(look.box.w, rows);
   if (!band.valid()) {
     look.empty = true;
     std::vector<std::uint32_t>().swap(look.pending);
+    release(look);
     look.rows = 0;
     return;
   }
   if (look.rows == 0) {
-    // Room for the whole look, filled band by band (clearing it all at once is a frame's work
-    // on a slowed phone).
-    look.pending.clear();
-    look.pending.reserve(static_cast<size_t>(look.box.w) * look.box.h);
     look.opaque = true;
+    if (target_ && (look.box.w > kAtlasSide || look.box.h > kAtlasSide))
+      look.filling = ownTexture(look);
+    if (!look.filling) {
+      // Room for the whole look, filled band by band (clearing it all at once is a frame's
+      // work on a slowed phone).
+      look.pending.clear();
+      look.pending.reserve(static_cast<size_t>(look.box.w) * look.box.h);
+    }
   }
   painter_.paintLook(e, band, translate(0, -look.rows) * toCanvas, 1, !withoutText_);
   look.opaque = look.opaque && solid(band);
-  look.pending.resize(static_cast<size_t>(look.rows + rows) * look.box.w);
-  straightAlpha(band, look.pending.data() + static_cast<size_t>(look.rows) * look.box.w,
-                look.box.w);
+  if (look.filling) {
+    bandPixels_.resize(static_cast<size_t>(rows) * look.box.w);
+    straightAlpha(band, bandPixels_.data(), look.box.w);
+    SDL_Rect at{0, look.rows, look.box.w, rows};
+    SDL_UpdateTexture(look.filling, &at, bandPixels_.data(), look.box.w * 4);
+  } else {
+    look.pending.resize(static_cast<size_t>(look.rows + rows) * look.box.w);
+    straightAlpha(band, look.pending.data() + static_cast<size_t>(look.rows) * look.box.w,
+                  look.box.w);
+  }
   look.rows += rows;
   if (look.rows < look.box.h) return;
+  std::vector<double>().swap(look.cost);
   ++painted_;
   paintedPixels_ += double(look.box.w) * look.box.h;
+  if (look.filling) {
+    look.page = -1;
+    look.source = {0, 0, look.box.w, look.box.h};
+    look.texture = std::exchange(look.filling, nullptr);
+    std::vector<std::uint32_t>().swap(bandPixels_);
+    return;
+  }
   ready(look);
 }
 
@@ -539,6 +578,12 @@ void Compositor::keepAhead(Look& look) {
 // shows, so nothing shows half painted. Painting ahead paints as many rows as the call's budget
 // buys (one at least), and in a round no more looks than the bound; a look that must be painted
 // whole (a filtered group, whose blur reaches across rows) takes the budget whole.
+// Whether painting ahead starts on the look in this call (a frame paints what it shows anyway).
+bool Compositor::mayStartAhead(const Look& look) const {
+  return aheadBudget_ > 0 && look.rows == 0 &&
+         aheadKept_ + double(look.box.w) * look.box.h <= kAheadScreens * view_.outW * view_.outH;
+}
+
 int Compositor::rowsToPaint(Look& look, bool whole) {
   const int left = look.box.h - look.rows;
   if (aheadBudget_ < 0) return left;
@@ -548,12 +593,21 @@ int Compositor::rowsToPaint(Look& look, bool whole) {
     aheadLeft_ = true;
     return 0;
   }
-  const int rows = whole
-                       ? left
-                       : static_cast<int>(std::clamp(
-                             std::ceil(aheadBudget_ / std::max(1, look.box.w)), 1.0, double(left)));
+  // A row is charged its pixels, or two thirds of the pixels its shapes cover where they cover
+  // more than one and a half times its width: a band of a rich picture (a close-up's backdrop,
+  // layer upon layer) took a slowed phone 8 to 20 ms and is thinner now, a band of a plain one
+  // as before.
+  constexpr double kLayersPerPixel = 1.5;
+  const double w = std::max(1, look.box.w);
+  const bool costed = look.cost.size() == static_cast<size_t>(look.box.h) + 1;
+  auto charge = [&](int n) {
+    const double rowsCost = costed ? look.cost[look.rows + n] - look.cost[look.rows] : 0;
+    return std::max(n * w, rowsCost / kLayersPerPixel);
+  };
+  int rows = whole ? left : 1;
+  while (rows < left && charge(rows) < aheadBudget_) ++rows;
   if (look.rows == 0) aheadKept_ += pixels;
-  aheadBudget_ = std::max(0.0, aheadBudget_ - double(rows) * look.box.w);
+  aheadBudget_ = std::max(0.0, aheadBudget_ - charge(rows));
   if (rows < left) aheadLeft_ = true;
   return rows;
 }

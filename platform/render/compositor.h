@@ -113,6 +113,10 @@ class Compositor {
     // bands): straight alpha, box-sized, its first `rows` rows painted.
     std::vector<std::uint32_t> pending;
     int rows = 0;
+    // While painted ahead in bands: what its rows cost, summed from the top (see rowsToPaint),
+    // and the texture of its own its bands go to (`texture` once whole).
+    std::vector<double> cost;
+    SDL_Texture* filling = nullptr;
     std::uint64_t ahead = 0;  // kept for what may show next, in that round of painting
     bool glyph = false;       // a text's glyph: small, and wanted again when the digits turn
   };
@@ -166,8 +170,10 @@ class Compositor {
   }
   void push(const Quad& q, const Look* look);
   void place(Look& look);
+  SDL_Texture* ownTexture(const Look& look);
   bool ready(Look& look);
   int rowsToPaint(Look& look, bool group);
+  bool mayStartAhead(const Look& look) const;
   void keepAhead(Look& look);
   void release(Look& look);
   void appendKey(std::string& key, const Element& e, bool group) const;
@@ -192,7 +198,8 @@ class Compositor {
   bool smoothTurns_ = false;
   std::uint64_t nextSerial_ = 1, frame_ = 0, painted_ = 0;
   double paintedPixels_ = 0;
-  std::string key_;  // reused between looks
+  std::string key_;                        // reused between looks
+  std::vector<std::uint32_t> bandPixels_;  // a band on its way to a texture
   // A text that changes (the clock) is drawn from glyph looks over its element's look painted
   // without it, so a new text paints nothing.
   bool withoutText_ = false;

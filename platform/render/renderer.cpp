@@ -480,6 +480,40 @@ void Renderer::drawSvg(const Art& a, const Element& e, Canvas& c, const Transfor
   c.draw(*pic, t * translate(a.x, a.y) * scaling(a.w / pic->width(), a.h / pic->height()), alpha);
 }
 
+void Renderer::addRowCosts(const Element& e, const Transform& toDevice, bool ownText, int width,
+                           std::vector<double>& rows) {
+  auto within = [](const Rect& r, const Rect& in) {
+    const double x = std::max(r.x, in.x), y = std::max(r.y, in.y);
+    return Rect{x, y, std::min(r.x + r.w, in.x + in.w) - x, std::min(r.y + r.h, in.y + in.h) - y};
+  };
+  const Rect canvas{0, 0, double(width), double(rows.size())};
+  auto add = [&](Rect r, double layers) {
+    r = within(r, canvas);
+    if (r.empty()) return;
+    const int y0 = static_cast<int>(std::floor(r.y)), y1 = static_cast<int>(std::ceil(r.y + r.h));
+    for (int y = y0; y < y1; ++y) rows[static_cast<size_t>(y)] += r.w * layers;
+  };
+  for (const Art& a : e.def().art) {
+    if (a.hitOnly || !a.states.contains(e.state()) ||
+        (!ownText && a.kind == ShapeKind::Text && a.dynamic))
+      continue;
+    const Transform& t = toDevice;
+    const SvgDocument* doc = a.kind == ShapeKind::Svg ? e.stage().library().svg(a.file) : nullptr;
+    if (!doc || std::fabs(t.b) > 1e-9 || std::fabs(t.c) > 1e-9 || t.a <= 0 || t.d <= 0) {
+      add(artBounds(a, e, t), 1);
+      continue;
+    }
+    // Upright, as drawSvg rasterises it: each shape where it lies, within the picture.
+    const double x0 = t.tx + a.x * t.a, y0 = t.ty + a.y * t.d;
+    const Rect picture{x0, y0, a.w * t.a, a.h * t.d};
+    for (const SvgMarkup::Ink& ink : svgs_.markup(*doc, a.group, frame_).inks())
+      add(within({x0 + (ink.box.x - a.srcX) * t.a, y0 + (ink.box.y - a.srcY) * t.d, ink.box.w * t.a,
+                  ink.box.h * t.d},
+                 picture),
+          ink.layers);
+  }
+}
+
 Rect Renderer::artBounds(const Art& a, const Element& e, const Transform& t) {
   double pad = a.stroke || a.kind == ShapeKind::Line ? a.strokeWidth / 2 + 1 : 0;
   Rect local;

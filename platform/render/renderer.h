@@ -44,6 +44,11 @@ class Renderer {
                  bool ownText = true);
   // Where paintLook would put ink, device pixels (empty when it draws nothing).
   Rect lookBounds(const Element& e, const Transform& toDevice, bool ownText = true);
+  // Adds to each entry of `rows` (a row of a canvas `width` pixels wide) the pixels paintLook
+  // covers in it through `toDevice`, once for every shape of its pictures crossing it (and its
+  // stroke), once for the rest of its art: a rich picture's row costs many times its width.
+  void addRowCosts(const Element& e, const Transform& toDevice, bool ownText, int width,
+                   std::vector<double>& rows);
 
   // One glyph of a text, where its picture's corner lands, device pixels.
   struct GlyphSpot {

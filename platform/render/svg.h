@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "platform/render/canvas.h"
+#include "platform/render/svg_markup.h"
 #include "runtime/svg_doc.h"
 
 namespace mg::render {
@@ -20,22 +21,28 @@ class SvgPictures {
   // rasterised every frame. Null when it cannot be rasterised (`error` says why).
   const Canvas* get(const SvgDocument& doc, const std::string& group, const Rect& area, int w,
                     int h, bool rounded, std::uint64_t frame, std::string& error);
-  // Drops pictures not asked for since `frame` - `age`.
+  // The markup `get` hands the rasteriser for `doc`'s group `group`, made once.
+  const SvgMarkup& markup(const SvgDocument& doc, const std::string& group, std::uint64_t frame);
+  // Drops pictures not asked for since `frame` - `age` (their markup stays longer: a picture
+  // painted in bands asks for it again in the next call).
   void sweep(std::uint64_t frame, std::uint64_t age);
   std::size_t size() const { return cache_.size(); }
 
   // The pixel size a request of `px` is served at.
   static int bucket(int px);
-  // `svg` without the simple shapes lying wholly outside `area` widened by `pad` (user units).
-  static std::string cull(const std::string& svg, const Rect& area, double pad);
 
  private:
   struct Entry {
     std::optional<Canvas> picture;
     std::uint64_t used = 0;
   };
+  struct Marked {
+    SvgMarkup markup;
+    std::uint64_t used = 0;
+  };
   using Key = std::tuple<const SvgDocument*, std::string, double, double, double, double, int, int>;
   std::map<Key, Entry> cache_;
+  std::map<std::pair<const SvgDocument*, std::string>, Marked> markups_;
 };
 
 }  // namespace mg::render

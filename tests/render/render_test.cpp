@@ -9,9 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "platform/render/compositor.h"
 #include "platform/render/renderer.h"
+#include "platform/render/svg_markup.h"
+#include "runtime/svg_doc.h"
 #include "tests/runtime/fixture.h"
 
 namespace mg::render {
@@ -322,9 +327,9 @@ TEST(CanvasFromSurface, EveryPixelLayoutGivesTheSamePremultipliedPicture) {
 namespace mg::render {
 namespace {
 
-// A band of a picture leaves out the simple shapes wholly outside it, and only those whose
-// ink it can tell from their own attributes; everything else stays for the rasteriser.
-TEST(SvgCull, LeavesOutOnlyShapesPlainlyOutsideTheArea) {
+// A band of a picture leaves out the shapes wholly outside it, and only those whose ink it can
+// tell from their own attributes; everything else stays for the rasteriser.
+TEST(SvgMarkup, LeavesOutOnlyShapesPlainlyOutsideTheArea) {
   struct Case {
     const char* shape;
     bool kept;
@@ -340,26 +345,107 @@ TEST(SvgCull, LeavesOutOnlyShapesPlainlyOutsideTheArea) {
       {R"s(<ellipse id="s" cx="50" cy="70" rx="2" ry="12" transform="rotate(90 50 70)"/>)s", false},
       {R"s(<ellipse id="s" cx="50" cy="70" rx="2" ry="12" transform="rotate(90 50 0)"/>)s", true},
       {R"s(<rect id="s" x="0" y="60" width="100" height="10"/>)s", false},
+      {R"s(<rect id="s" x="0" y="60" width="100" height="10" rx="3"/>)s", false},
       {R"s(<rect id="s" x="0" y="60" width="100" height="10" transform="scale(0.5)"/>)s", true},
       {R"s(<rect id="s" x="0" y="60" width="100" height="10" style="fill:red"/>)s", true},
       {R"s(<rect id="s" x="0" y="60" width="100%" height="10"/>)s", true},  // a unit
-      {R"s(<path id="s" d="M0 70 L10 70 L10 80 Z"/>)s", true},              // not a simple shape
+      {R"s(<rect id="s" x="0x10" y="60" width="100" height="10"/>)s", true},
+      {R"s(<path id="s" d="M0 70 L10 70 L10 80 Z"/>)s", false},
+      {R"s(<path id="s" d="M0 70 l10 0 l0 -35 Z"/>)s", true},   // relative, reaching up into it
+      {R"s(<path id="s" d="M0 70 C0 0 10 0 10 70"/>)s", true},  // a curve's control points
+      {R"s(<path id="s" d="M0 70 Q5 30 10 70 T20 70"/>)s", true},
+      {R"s(<path id="s" d="M0 70 H10 V80 h-10 z m0 40 v5"/>)s", false},
+      {R"s(<path id="s" d="M0 70 A50 50 0 0 1 10 70"/>)s", true},  // an arc bulges past its ends
+      {R"s(<path id="s" d="M0 70 L10 70" transform="translate(0 -40)"/>)s", true},
+      {R"s(<path id="s" d="M0 50 L10 50" stroke="#000" stroke-width="4"/>)s", true},  // a mitre
+      {R"s(<path id="s" d="M0 50 L10 50" stroke="#000" stroke-width="4" stroke-miterlimit="1"/>)s",
+       false},
+      {R"s(<line id="s" x1="0" y1="70" x2="10" y2="30"/>)s", true},
+      {R"s(<polyline id="s" points="0,70 10,80 20,70"/>)s", false},
+      {R"s(<polygon id="s" points="0,70 10,30 20,70"/>)s", true},
       {R"s(<g transform="translate(0 -50)"><rect id="s" x="0" y="60" width="9" height="9"/></g>)s",
        true},
       {R"s(<g stroke="#000"><rect id="s" x="0" y="60" width="9" height="9"/></g>)s", true},
       {R"s(<g fill="#000"><rect id="s" x="0" y="60" width="9" height="9"/></g>)s", false},
       {R"s(<defs><rect id="s" x="0" y="60" width="9" height="9"/></defs>)s", true},
+      // A gradient goes with the last shape that uses it, and stays for what always stays.
+      {R"s(<linearGradient id="s"><stop offset="0"/></linearGradient><rect x="0" y="60" width="9" height="9" fill="url(#s)"/>)s",
+       false},
+      {R"s(<linearGradient id="s"><stop offset="0"/></linearGradient><rect x="0" y="60" width="9" height="9" fill="url(#s)"/><circle cx="5" cy="20" r="2" stroke="url(#s)"/>)s",
+       true},
+      {R"s(<radialGradient id="s"/><g fill="url(#s)"><rect x="0" y="60" width="9" height="9"/></g>)s",
+       true},
+      {R"s(<defs><linearGradient id="s" href="#t"/></defs><rect x="0" y="60" width="9" height="9" fill="url(#s)"/>)s",
+       true},
       {R"s(<!-- <rect x="0" y="0" width="1" height="1"/> --><rect id="s" x="0" y="60" width="9" height="9"/>)s",
        false},
   };
   const Rect band{0, 10, 100, 30};
   for (const Case& c : cases) {
-    const std::string svg = std::string(R"s(<svg viewBox="0 10 100 30"><g id="r1">)s") + c.shape +
-                            R"s(<rect id="keep" x="0" y="0" width="100" height="100"/></g></svg>)s";
-    const std::string out = SvgPictures::cull(svg, band, 2);
+    const std::string content = std::string(R"s(<g id="r1">)s") + c.shape +
+                                R"s(<rect id="keep" x="0" y="0" width="100" height="100"/></g>)s";
+    std::string out;
+    SvgMarkup(content).appendWithin(out, band, 2);
     EXPECT_EQ(out.find(R"s(id="s")s") != std::string::npos, c.kept) << c.shape << "\n" << out;
     EXPECT_NE(out.find(R"s(id="keep")s"), std::string::npos) << c.shape;
-    EXPECT_NE(out.find("</g></svg>"), std::string::npos) << c.shape;
+    EXPECT_TRUE(out.ends_with("</g>")) << c.shape;
+  }
+}
+
+// `content` rasterised inside an <svg> of `area` at `w` x `h`, as straight RGBA bytes.
+std::vector<std::uint8_t> rasterised(const std::string& content, const Rect& area, int w, int h) {
+  const std::string text = SvgDocument::opening(area) + content + "</svg>";
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  std::vector<std::uint8_t> out;
+  if (!s) return out;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch;
+    out.insert(out.end(), row, row + s->w * 4);
+  }
+  SDL_FreeSurface(s);
+  return out;
+}
+
+// The closed shapes handed to the rasteriser as paths that end where they start give the very
+// same pixels as the shapes written plainly: filled and stroked, turned, rounded rects read by
+// the rasteriser's own rules, paths closed onto their start before another subpath (a 'Z' that
+// other commands follow stays), and every picture of the game whole.
+TEST(SvgMarkup, ClosedShapesRasteriseToTheSamePixels) {
+  const char* shapes[] = {
+      R"s(<ellipse cx="30.3" cy="20.7" rx="20.1" ry="9.6" fill="#2f6e2c"/>)s",
+      R"s(<ellipse cx="30" cy="20" rx="-12" ry="9" fill="#2f6e2c" stroke="#fff" stroke-width="3"/>)s",
+      R"s(<ellipse cx="61.7" cy="21.7" rx="23.9" ry="6.3" transform="rotate(-61.6 61.7 21.7)" fill="#3e8636" opacity="0.7"/>)s",
+      R"s(<circle cx="70" cy="30" r="17.25" fill="none" stroke="#c00" stroke-width="2.5"/>)s",
+      R"s(<rect x="5.5" y="4.25" width="80" height="30" rx="6" fill="#246" stroke="#8af" stroke-width="1.5"/>)s",
+      R"s(<rect x="5" y="4" width="30" height="30" ry="40" fill="#246"/>)s",
+      R"s(<rect x="5" y="4" width="60" height="30" rx="9" ry="3" fill="#246" transform="rotate(10 30 20)"/>)s",
+      R"s(<path d="M10 10 L50 12 L30 35 L10 10 Z M60 10 l20 0 l0 20 l-20 -20 z" fill="#840" stroke="#000" stroke-width="2" stroke-linejoin="round"/>)s",
+      R"s(<path d="M10 10 L50 12 L30 35 L10 10 Z L 70 30 L 90 5" fill="#840" stroke="#000"/>)s",
+      R"s(<path d="M10 10 C 40 0 60 40 10 10 Z" fill="none" stroke="#000" stroke-width="4"/>)s",
+  };
+  const Rect area{0, 0, 100, 50};
+  for (const char* shape : shapes)
+    for (auto [w, h] : {std::pair{100, 50}, {343, 172}}) {
+      std::vector<std::uint8_t> plain = rasterised(shape, area, w, h);
+      ASSERT_FALSE(plain.empty()) << shape << ": " << IMG_GetError();
+      EXPECT_EQ(rasterised(SvgMarkup(shape).text(), area, w, h), plain) << shape << " at " << w;
+    }
+  for (const auto& f : std::filesystem::recursive_directory_iterator(MORROWGATE_CONTENT_DIR)) {
+    if (f.path().extension() != ".svg") continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    std::optional<SvgDocument> doc = SvgDocument::parse(text, why);
+    ASSERT_TRUE(doc) << f.path() << ": " << why;
+    const Rect& box = doc->viewBox();
+    // At half size: the same outlines, and the test is not a minute of rasterising.
+    const int w = static_cast<int>(std::ceil(box.w / 2)),
+              h = static_cast<int>(std::ceil(box.h / 2));
+    EXPECT_EQ(rasterised(SvgMarkup(doc->content("")).text(), box, w, h),
+              rasterised(doc->content(""), box, w, h))
+        << f.path();
   }
 }
 

@@ -253,9 +253,19 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       await waitGame(p, 2000);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
       await wall(page, 1000);
+      const profile = process.env.MORROWGATE_WEB_PROFILE;
+      const profiling = () => profile && Promise.all([cdp.send('Profiler.enable'),
+        cdp.send('Profiler.setSamplingInterval', { interval: 100 })]).then(() => cdp.send('Profiler.start'));
+      const profiled = async (name) => {
+        if (!profile) return;
+        const { profile: taken } = await cdp.send('Profiler.stop');
+        writeFileSync(`${profile}-${name}.cpuprofile`, JSON.stringify(taken));
+      };
+      await profiling();
       await record(page);
       await wall(page, idleSeconds * 1000);
       const idle = await stop(page);
+      await profiled('tick');
       // Only the clock and the ad countdown change there: every frame drawn is one of their
       // ticks (the digits come from glyph looks, so most paint nothing); a step that paints
       // without drawing paints ahead.
@@ -273,25 +283,19 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       // Room changes: into the study (its pictures never shown before), then back to the hall
       // once the study has painted ahead all that may show next; then a close-up, the hall's
       // fern, opened once the hall has painted ahead too. MORROWGATE_WEB_PROFILE=PREFIX
-      // keeps a CPU profile of each as PREFIX-1.cpuprofile, ... (DevTools' format).
+      // keeps a CPU profile of each as PREFIX-1.cpuprofile, ... (DevTools' format), and of the
+      // clock's ticks above as PREFIX-tick.cpuprofile.
       const changes = [['a room change, hall to study', spots.left], ['a room change, study to hall', spots.left],
         ["a close-up opening, the hall's fern", spots.fern]];
       for (const [i, [name, spot]] of changes.entries()) {
-        if (profile) {
-          await cdp.send('Profiler.enable');
-          await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
-          await cdp.send('Profiler.start');
-        }
+        await profiling();
         await record(page);
         await watchAhead(page);
         await tap(p, spot);
         await waitGame(p, 1500);
         const after = await untilAhead(page);
         const change = await stop(page);
-        if (profile) {
-          const { profile: taken } = await cdp.send('Profiler.stop');
-          writeFileSync(`${profile}-${i + 1}.cpuprofile`, JSON.stringify(taken));
-        }
+        await profiled(i + 1);
         // Frames drawn (the change, its cross-fade, the clock) apart from the steps that drew
         // nothing and painted the next rooms ahead.
         const drawn = change.steps.filter((s) => s[1]);

@@ -223,6 +223,39 @@ void composeScreen(benchmark::State& state) {
                                     static_cast<double>(state.iterations());
 }
 
+// Args: driver. The idle hall's clock tick at a phone's canvas size: a second of the game's
+// clock, then the frame it draws (only the clock's digits differ from the frame before). The
+// counters: the frame's quads, those drawn from the kept picture of its lowest layers, and the
+// quads drawn over that picture.
+void clockTick(benchmark::State& state) {
+  ScreenRun run(state, 1, state.range(0) == kGl);
+  if (!run.ready) return;
+  for (int i = 0; i < 5; ++i) {  // the picture of the lowest layers settles
+    run.screens.session->clock().advanceUs(1'000'000);
+    run.frame();
+  }
+  std::uint64_t first = run.compositor->looksPainted();
+  bool changed = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.screens.session->clock().advanceUs(1'000'000);
+    state.ResumeTiming();
+    changed = run.compositor->prepare(run.screens.session->stage(), ScreenRun::w, ScreenRun::h) &&
+              changed;
+    run.compositor->draw();
+    run.target->finish();
+  }
+  if (!changed) state.SkipWithError("a tick drew nothing new");
+  const auto quads = static_cast<double>(run.compositor->quads().size());
+  const auto kept = static_cast<double>(run.compositor->quadsKept());
+  state.counters["quads"] = quads;
+  state.counters["kept"] = kept;
+  state.counters["drawn over"] = quads - kept;
+  state.counters["painted/tick"] = static_cast<double>(run.compositor->looksPainted() - first) /
+                                   static_cast<double>(state.iterations());
+}
+BENCHMARK(clockTick)->Arg(kSoftware)->Arg(kGl)->Unit(benchmark::kMicrosecond);
+
 // The anchor of composeScreen: the screen's sprites, blitted bare.
 void bareScreen(benchmark::State& state) {
   ScreenRun run(state, static_cast<int>(state.range(0)), state.range(1) == kGl);
@@ -339,9 +372,10 @@ BENCHMARK_CAPTURE(viewChange, closeUp, "tap Ads.hall.hotspots.holder.dor.m2\nwai
 
 // Painting ahead after walking into the study, as the window does it in idle frames: calls
 // with a slice of 1/128 of the output's pixels (a large look a band of rows a call), each view
-// built a step a call. Its time is all the calls; the counters: the slowest call, the calls
-// until everything ahead is painted, and the slowest call and the time in all with the
-// pictures painted whole (a budget without bound, as before slicing).
+// built a step a call. Its time is all the calls; the counters: the slowest call, and apart the
+// slowest building a view (the game's part) and the slowest painting, the calls until
+// everything ahead is painted, and the slowest call and the time in all with the pictures
+// painted whole (a budget without bound, as before slicing).
 void paintAheadSliced(benchmark::State& state) {
   const bool gl = state.range(0) == kGl;
   Screens screens;
@@ -353,8 +387,11 @@ void paintAheadSliced(benchmark::State& state) {
   if (!screens.run("tap Ads.Left_btn\nwait 1000\n"))
     return state.SkipWithError(screens.error.c_str());
   using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
   // Paints everything ahead in calls of `budget` pixels; the slowest call's ms.
-  double painted = 0;
+  double painted = 0, slowestBuild = 0, slowestPaint = 0;
   auto paintAll = [&](double slice, double& calls) {
     mg::app::RoomsAhead rooms;
     mg::render::Compositor c(target.renderer, &screens.session->log());
@@ -366,13 +403,17 @@ void paintAheadSliced(benchmark::State& state) {
       const auto started = Clock::now();
       double budget = slice;
       more = false;
-      for (const mg::Stage* next : rooms.from(game))
-        if (!next || !c.paintAhead(*next, ScreenRun::w, ScreenRun::h, budget)) {
+      const std::vector<const mg::Stage*> next = rooms.from(game);
+      const auto built = Clock::now();
+      for (const mg::Stage* view : next)
+        if (!view || !c.paintAhead(*view, ScreenRun::w, ScreenRun::h, budget)) {
           more = true;
           break;
         }
-      slowest = std::max(slowest,
-                         std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+      const auto ended = Clock::now();
+      slowest = std::max(slowest, ms(started, ended));
+      slowestBuild = std::max(slowestBuild, ms(started, built));
+      slowestPaint = std::max(slowestPaint, ms(built, ended));
     }
     painted = c.pixelsPainted();
     return slowest;
@@ -381,13 +422,18 @@ void paintAheadSliced(benchmark::State& state) {
   for (auto _ : state) {
     slowest = std::max(slowest, paintAll(double(ScreenRun::w) * ScreenRun::h / 128, calls));
     state.PauseTiming();
+    const double build = slowestBuild, paint = slowestPaint;
     const auto started = Clock::now();
     slowestWhole = std::max(slowestWhole, paintAll(1e12, wholeCalls));
-    wholeMs += std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    wholeMs += ms(started, Clock::now());
+    slowestBuild = build;
+    slowestPaint = paint;
     state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["slowest call ms"] = slowest;
+  state.counters["slowest view built ms"] = slowestBuild;
+  state.counters["slowest painting ms"] = slowestPaint;
   state.counters["calls"] = calls / n;
   state.counters["slowest call ms, pictures whole"] = slowestWhole;
   state.counters["ms in all, pictures whole"] = wholeMs / n;
