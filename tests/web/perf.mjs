@@ -253,7 +253,6 @@ export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGam
       await waitGame(p, 2000);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
       await wall(page, 1000);
-      const profile = process.env.MORROWGATE_WEB_PROFILE;
       const profiling = () => profile && Promise.all([cdp.send('Profiler.enable'),
         cdp.send('Profiler.setSamplingInterval', { interval: 100 })]).then(() => cdp.send('Profiler.start'));
       const profiled = async (name) => {
