@@ -316,7 +316,7 @@ void Compositor::paintRows(Look& look, const Element& e, const Transform& toCanv
   Canvas band(look.box.w, rows);
   if (!band.valid()) {
     look.empty = true;
-    std::vector<std::uint32_t>().swap(look.pending);
+    Pixels().swap(look.pending);
     look.rows = 0;
     return;
   }
@@ -345,9 +345,13 @@ void Compositor::keep(Look& look, const Canvas& c) {
   ++painted_;
   paintedPixels_ += double(c.width()) * c.height();
   look.opaque = solid(c);
-  // Undone to straight alpha here, on whichever thread paints.
+  // Undone to straight alpha here, on whichever thread paints; a solid look is the same in both.
   look.pending.resize(static_cast<size_t>(c.width()) * c.height());
-  straightAlpha(c, look.pending.data(), c.width());
+  if (look.opaque)
+    for (int y = 0; y < c.height(); ++y)
+      std::copy_n(c.row(y), c.width(), look.pending.data() + static_cast<ptrdiff_t>(y) * c.width());
+  else
+    straightAlpha(c, look.pending.data(), c.width());
   ready(look);
 }
 
@@ -356,7 +360,7 @@ bool Compositor::ready(Look& look) {
   if (look.texture) return true;
   if (look.pending.empty() || look.rows < look.box.h || !target_) return false;
   place(look);
-  std::vector<std::uint32_t>().swap(look.pending);
+  Pixels().swap(look.pending);
   if (!look.texture) {
     look.empty = true;
     if (log_) log_->line(std::string("cannot keep a picture as a texture: ") + SDL_GetError());
