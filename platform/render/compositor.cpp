@@ -72,18 +72,28 @@ void straightAlpha(const Canvas& c, std::uint32_t* dst, int pitch) {
     for (std::uint32_t a = 1; a < 256; ++a) t[a] = (255u << 16) / a + 1;
     return t;
   }();
-  for (int y = 0; y < c.height(); ++y) {
+  const int w = c.width(), h = c.height();
+  for (int y = 0; y < h; ++y) {
     const std::uint32_t* src = c.row(y);
     std::uint32_t* out = dst + static_cast<ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < c.width(); ++x) {
+    for (int x = 0; x < w;) {
+      // Runs of solid pixels (most of a picture) are the same in both alphas.
+      int run = x;
+      while (run < w && src[run] >> 24 == 255) ++run;
+      std::memcpy(out + x, src + x, static_cast<size_t>(run - x) * 4);
+      if (run == w) break;
+      x = run;
       std::uint32_t p = src[x], a = p >> 24;
-      if (a == 255 || a == 0) {
-        out[x] = a ? p : 0;
+      if (a == 0) {
+        out[x++] = 0;
         continue;
       }
       std::uint32_t k = inverse[a];
-      auto un = [k](std::uint32_t v) { return std::min(255u, (v * k + 32768) >> 16); };
-      out[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+      auto un = [k](std::uint32_t v) {
+        std::uint32_t u = (v * k + 32768) >> 16;
+        return u < 255 ? u : 255;
+      };
+      out[x++] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
     }
   }
 }
@@ -345,13 +355,9 @@ void Compositor::keep(Look& look, const Canvas& c) {
   ++painted_;
   paintedPixels_ += double(c.width()) * c.height();
   look.opaque = solid(c);
-  // Undone to straight alpha here, on whichever thread paints; a solid look is the same in both.
+  // Undone to straight alpha here, on whichever thread paints.
   look.pending.resize(static_cast<size_t>(c.width()) * c.height());
-  if (look.opaque)
-    for (int y = 0; y < c.height(); ++y)
-      std::copy_n(c.row(y), c.width(), look.pending.data() + static_cast<ptrdiff_t>(y) * c.width());
-  else
-    straightAlpha(c, look.pending.data(), c.width());
+  straightAlpha(c, look.pending.data(), c.width());
   ready(look);
 }
 
