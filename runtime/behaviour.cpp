@@ -14,7 +14,7 @@ Tweens& Behaviour::tweens() const {
   return self_->stage().tweens();
 }
 
-void Behaviour::after(double ms, std::function<void()> fn) {
+void Behaviour::after(double ms, Callback<void()> fn) {
   scheduler().after(ms, std::move(fn), self_->weak_from_this(), true);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Behaviour attached to an element class: entry scripts by state, handlers, exposed fields.
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "runtime/callback.h"
 #include "runtime/element.h"
 #include "runtime/fields.h"
 
@@ -39,7 +39,7 @@ class Behaviour {
   Fields fields;
 
   // A one-shot timer that dies with the element.
-  void after(double ms, std::function<void()> fn);
+  void after(double ms, Callback<void()> fn);
 
  private:
   friend class Stage;
@@ -59,20 +59,20 @@ class Behaviour {
 // Entry scripts kept as a table by state, for behaviours that are mostly scripts.
 class ScriptedBehaviour : public Behaviour {
  public:
-  void script(int state, std::function<void()> fn) { scripts_[state] = std::move(fn); }
+  void script(int state, Callback<void()> fn) { scripts_[state] = std::move(fn); }
   void onEnter(int state) override {
     auto it = scripts_.find(state);
     if (it != scripts_.end()) it->second();
   }
 
  private:
-  std::map<int, std::function<void()>> scripts_;
+  std::map<int, Callback<void()>> scripts_;
 };
 
 // Which behaviour type serves which element class.
 class BehaviourRegistry {
  public:
-  using Factory = std::function<std::unique_ptr<Behaviour>()>;
+  using Factory = Callback<std::unique_ptr<Behaviour>()>;
   template <class T>
   void add(const std::string& className) {
     factories_[className] = [] { return std::make_unique<T>(); };

@@ -1,13 +1,15 @@
 #include "runtime/content.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <functional>
 #include <set>
 #include "runtime/json.h"
 
+#include "runtime/paths.h"
 #include "runtime/text_io.h"
 
 namespace mg {
@@ -34,9 +36,7 @@ namespace {
 
 // Reads and checks one picture; the problem, naming the file, when it is not usable.
 std::string readPicture(const std::string& path, std::shared_ptr<const SvgDocument>& out) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
+  if (pathExists(path) && !isRegularFile(path))
     return "picture " + path + " is not a regular file (a folder, a fifo, ...)";
   std::optional<std::string> text = readWholeFile(path);
   if (!text) return "cannot read picture " + path;
@@ -250,22 +250,16 @@ struct LibraryLoader {
     if (out.file.empty()) fail("an svg needs a 'file'");
     Library::Picture& picture = lib->pictures_[out.file];
     if (picture.path.empty()) {
-      namespace fs = std::filesystem;
-      fs::path path = out.file;
       // A library read from a folder takes its pictures from that content, never from
       // elsewhere on the machine.
+      picture.path = out.file;
       if (!lib->contentDir.empty()) {
-        if (path.is_absolute())
+        if (out.file.front() == '/')
           fail("picture " + out.file + " must be named from the content root");
-        for (const auto& part : path)
-          if (part == "..") fail("picture " + out.file + " reaches out of the content folder");
+        if (("/" + out.file + "/").find("/../") != std::string::npos)
+          fail("picture " + out.file + " reaches out of the content folder");
+        picture.path = joinPath(folderAbove(lib->contentDir), out.file);
       }
-      if (!lib->contentDir.empty() && path.is_relative()) {
-        fs::path dir = fs::path(lib->contentDir).lexically_normal();
-        if (!dir.has_filename()) dir = dir.parent_path();  // "content/library/"
-        path = dir.parent_path() / path;
-      }
-      picture.path = path.string();
     }
     const bool area = a.contains("x") && a.contains("y") && a.contains("w") && a.contains("h");
     if (lib->when_ == Pictures::OnFirstUse && area && !picture.read) {
@@ -513,27 +507,26 @@ LoadResult validateLibrary(const Library& lib) {
 }
 
 LoadResult libraryFiles(const std::string& dir, std::vector<std::string>& names) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return {false, dir + ": not a folder of content files"};
+  if (!isDirectory(dir)) return {false, dir + ": not a folder of content files"};
   names.clear();
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().extension() != ".json") continue;
+  std::optional<std::vector<std::string>> all = folderNames(dir);
+  if (!all) return {false, dir + ": " + std::strerror(errno)};
+  std::sort(all->begin(), all->end());
+  for (const std::string& name : *all) {
+    const std::string path = joinPath(dir, name);
+    if (pathExtension(path) != ".json") continue;
     // A fifo would block the start for ever; a folder would read as nothing.
-    if (!entry.is_regular_file())
-      return {false, entry.path().string() + ": not a regular file (a folder, a fifo, ...)"};
-    names.push_back(entry.path().filename().string());
+    if (!isRegularFile(path)) return {false, path + ": not a regular file (a folder, a fifo, ...)"};
+    names.push_back(name);
   }
-  if (ec) return {false, dir + ": " + ec.message()};
-  std::sort(names.begin(), names.end());
   return {true, {}};
 }
 
 LoadResult loadLibraryFile(const std::string& dir, const std::string& name, Library& lib) {
-  std::filesystem::path path = std::filesystem::path(dir) / name;
-  std::optional<std::string> text = readWholeFile(path.string());
-  if (!text) return {false, path.string() + ": cannot be read"};
-  return parseInto(*text, path.string(), lib);
+  const std::string path = joinPath(dir, name);
+  std::optional<std::string> text = readWholeFile(path);
+  if (!text) return {false, path + ": cannot be read"};
+  return parseInto(*text, path, lib);
 }
 
 // One library filled file after file, in `staged`; the first problem ends it.
@@ -563,13 +556,11 @@ LoadResult loadLibrary(const std::string& dir, Library& out, Pictures pictures) 
 
 LoadResult loadLibraryPart(const std::string& dir, const std::vector<std::string>& names,
                            Library& out, Pictures pictures) {
-  namespace fs = std::filesystem;
   for (const std::string& name : names) {
-    fs::path path = fs::path(dir) / name;
-    std::error_code ec;
-    if (fs::path(name).has_parent_path() || path.extension() != ".json" ||
-        !fs::is_regular_file(path, ec))
-      return {false, path.string() + ": not a content file of " + dir};
+    const std::string path = joinPath(dir, name);
+    if (name.find('/') != std::string::npos || pathExtension(path) != ".json" ||
+        !isRegularFile(path))
+      return {false, path + ": not a content file of " + dir};
   }
   Library staged;
   LoadResult r = loadFiles(dir, names, pictures, staged);

@@ -5,7 +5,6 @@
 // there (and discards those that do not), runs the element's own entry script, then — unless
 // that script moved the element elsewhere — runs the entry of each new child in stacking order.
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/callback.h"
 #include "runtime/content.h"
 #include "runtime/geometry.h"
 
@@ -36,7 +36,7 @@ struct PointerEvent {
   Element* target;   // the element hit
   Element* current;  // the element whose handler runs (target or an ancestor)
 };
-using PointerHandler = std::function<void(const PointerEvent&)>;
+using PointerHandler = Callback<void(const PointerEvent&)>;
 
 struct Filter {
   enum class Kind { Glow, Blur } kind = Kind::Glow;

@@ -2,21 +2,21 @@
 // Named fields and operations a behaviour or store exposes, so the console (and saved games)
 // can reach them by the game's own names: `Ads.score`, `call Ads.subtakeInv 12`.
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/callback.h"
 #include "runtime/value.h"
 
 namespace mg {
 
 class Fields {
  public:
-  using Getter = std::function<Value()>;
-  using Setter = std::function<void(const Value&)>;
-  using Operation = std::function<void(const ValueList&)>;
+  using Getter = Callback<Value()>;
+  using Setter = Callback<void(const Value&)>;
+  using Operation = Callback<void(const ValueList&)>;
   // The kind of value a field takes from outside (the console); the typed binds set it.
   enum class Takes { Any, Flag, Int, Int64, Number, Text, IntList };
 

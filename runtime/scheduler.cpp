@@ -10,7 +10,7 @@ std::int64_t Scheduler::tickTimeUs(std::uint64_t tick) const {
   return static_cast<std::int64_t>(tick * 1000000ULL / static_cast<std::uint64_t>(frameRate_));
 }
 
-TimerId Scheduler::schedule(std::int64_t dueUs, std::int64_t periodUs, std::function<void()> fn,
+TimerId Scheduler::schedule(std::int64_t dueUs, std::int64_t periodUs, Callback<void()> fn,
                             Owner owner, bool owned, TimerId reuse) {
   TimerId id = reuse ? reuse : nextId_++;
   Key key{dueUs, seq_++};
@@ -24,11 +24,11 @@ static std::int64_t toUs(double ms) {
   return static_cast<std::int64_t>(std::llround(ms * 1000.0));
 }
 
-TimerId Scheduler::after(double ms, std::function<void()> fn, Owner owner, bool owned) {
+TimerId Scheduler::after(double ms, Callback<void()> fn, Owner owner, bool owned) {
   return schedule(nowUs_ + toUs(ms), 0, std::move(fn), std::move(owner), owned);
 }
 
-TimerId Scheduler::every(double ms, std::function<void()> fn, Owner owner, bool owned) {
+TimerId Scheduler::every(double ms, Callback<void()> fn, Owner owner, bool owned) {
   // A zero period would spin forever inside one advance: one millisecond is the floor.
   std::int64_t period = std::max<std::int64_t>(toUs(ms), 1000);
   return schedule(nowUs_ + period, period, std::move(fn), std::move(owner), owned);
@@ -76,13 +76,13 @@ void Scheduler::advanceUs(std::int64_t us) {
   nowUs_ = target;
 }
 
-void TimerHandle::startRepeating(Scheduler& s, double ms, std::function<void()> fn) {
+void TimerHandle::startRepeating(Scheduler& s, double ms, Callback<void()> fn) {
   stop();
   scheduler_ = &s;
   id_ = s.every(ms, std::move(fn));
 }
 
-void TimerHandle::startOnce(Scheduler& s, double ms, std::function<void()> fn) {
+void TimerHandle::startOnce(Scheduler& s, double ms, Callback<void()> fn) {
   stop();
   scheduler_ = &s;
   id_ = s.after(ms, std::move(fn));

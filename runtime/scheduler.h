@@ -3,10 +3,11 @@
 // Nothing here reads a wall clock; the desktop loop feeds real elapsed time, tests feed their own.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
+
+#include "runtime/callback.h"
 
 namespace mg {
 
@@ -28,13 +29,13 @@ class Scheduler {
   std::uint64_t tickCount() const { return ticks_; }
 
   // Callbacks due at the same moment run in the order they were scheduled.
-  TimerId after(double ms, std::function<void()> fn, Owner owner = {}, bool owned = false);
-  TimerId every(double ms, std::function<void()> fn, Owner owner = {}, bool owned = false);
+  TimerId after(double ms, Callback<void()> fn, Owner owner = {}, bool owned = false);
+  TimerId every(double ms, Callback<void()> fn, Owner owner = {}, bool owned = false);
   void cancel(TimerId id);
   bool pending(TimerId id) const { return index_.count(id) != 0; }
 
   // Called once per display tick, before the timers due at the same moment.
-  void setTickHandler(std::function<void()> fn) { onTick_ = std::move(fn); }
+  void setTickHandler(Callback<void()> fn) { onTick_ = std::move(fn); }
 
   // Runs everything due up to now + ms, in time order.
   void advanceMs(double ms) { advanceUs(static_cast<std::int64_t>(ms * 1000.0 + 0.5)); }
@@ -50,13 +51,13 @@ class Scheduler {
   struct Entry {
     TimerId id;
     std::int64_t periodUs;  // 0 for one-shot
-    std::function<void()> fn;
+    Callback<void()> fn;
     Owner owner;
     bool owned;
   };
   using Key = std::pair<std::int64_t, std::uint64_t>;  // due time, scheduling order
 
-  TimerId schedule(std::int64_t dueUs, std::int64_t periodUs, std::function<void()> fn, Owner owner,
+  TimerId schedule(std::int64_t dueUs, std::int64_t periodUs, Callback<void()> fn, Owner owner,
                    bool owned, TimerId reuse = 0);
   std::int64_t tickTimeUs(std::uint64_t tick) const;
 
@@ -67,7 +68,7 @@ class Scheduler {
   TimerId nextId_ = 1;
   std::map<Key, Entry> queue_;
   std::unordered_map<TimerId, Key> index_;
-  std::function<void()> onTick_;
+  Callback<void()> onTick_;
 };
 
 // A named timer slot: starting it again stops the timer it held, so one handle never runs two.
@@ -78,8 +79,8 @@ class TimerHandle {
   TimerHandle& operator=(const TimerHandle&) = delete;
   ~TimerHandle() { stop(); }
 
-  void startRepeating(Scheduler& s, double ms, std::function<void()> fn);
-  void startOnce(Scheduler& s, double ms, std::function<void()> fn);
+  void startRepeating(Scheduler& s, double ms, Callback<void()> fn);
+  void startOnce(Scheduler& s, double ms, Callback<void()> fn);
   void stop();
   bool running() const { return scheduler_ && scheduler_->pending(id_); }
 

@@ -1,12 +1,12 @@
 #pragma once
 // What the game asks of the device, as interfaces. Backends (headless, desktop) implement them.
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/callback.h"
 #include "runtime/value.h"
 
 namespace mg {
@@ -73,7 +73,7 @@ class NetworkService {
   virtual ~NetworkService() = default;
   virtual bool canList() const = 0;
   virtual std::vector<NetworkInterface> interfaces() const = 0;
-  virtual void onChange(std::function<void()> fn) = 0;
+  virtual void onChange(Callback<void()> fn) = 0;
 };
 
 enum class Key { Back, Menu, Other };
@@ -81,9 +81,9 @@ enum class Key { Back, Menu, Other };
 class LifecycleService {
  public:
   virtual ~LifecycleService() = default;
-  virtual void onActivate(std::function<void()> fn) = 0;
-  virtual void onDeactivate(std::function<void()> fn) = 0;
-  virtual void onKey(std::function<void(Key)> fn) = 0;
+  virtual void onActivate(Callback<void()> fn) = 0;
+  virtual void onDeactivate(Callback<void()> fn) = 0;
+  virtual void onKey(Callback<void(Key)> fn) = 0;
   virtual void setKeepAwake(bool on) = 0;
   virtual void quit() = 0;
   virtual std::string architecture() const = 0;
@@ -141,7 +141,7 @@ class AdClient {
   virtual bool loadRewarded(const std::string& unit, bool showOnLoad) = 0;
   virtual bool rewardedReady() const = 0;
   virtual void showRewarded() = 0;
-  virtual void onEvent(std::function<void(const AdEvent&)> fn) = 0;
+  virtual void onEvent(Callback<void(const AdEvent&)> fn) = 0;
 };
 
 struct RatingEvent {
@@ -158,15 +158,15 @@ class RatingService {
                       int daysUntilPrompt, int launchesUntilPrompt, int eventsUntilPrompt) = 0;
   virtual void reportLaunch() = 0;
   virtual void openRatingPage() = 0;
-  virtual void onEvent(std::function<void(const RatingEvent&)> fn) = 0;
+  virtual void onEvent(Callback<void(const RatingEvent&)> fn) = 0;
 };
 
 class PictureLoader {
  public:
   virtual ~PictureLoader() = default;
   // Exactly one of the two callbacks runs, later, on the game's thread.
-  virtual void load(const std::string& address, std::function<void(int w, int h)> done,
-                    std::function<void(const std::string& error)> failed) = 0;
+  virtual void load(const std::string& address, Callback<void(int w, int h)> done,
+                    Callback<void(const std::string& error)> failed) = 0;
   virtual void unload(const std::string& address) = 0;
 };
 

@@ -60,7 +60,7 @@ Element* Stage::findClass(const std::string& className) const {
   return root_ ? findClassIn(*root_, className) : nullptr;
 }
 
-void Stage::onTick(const std::string& key, std::function<void()> fn) {
+void Stage::onTick(const std::string& key, Callback<void()> fn) {
   for (auto& t : tickFns_)
     if (t.first == key) {
       t.second = std::move(fn);
@@ -179,17 +179,17 @@ void Stage::pointerUp(Point p) {
   for (auto& [key, fn] : fns) fn(p);
 }
 
-static void addKeyed(std::vector<std::pair<std::string, std::function<void(Point)>>>& list,
-                     const std::string& key, std::function<void(Point)> fn) {
+static void addKeyed(std::vector<std::pair<std::string, Callback<void(Point)>>>& list,
+                     const std::string& key, Callback<void(Point)> fn) {
   for (auto& f : list)
     if (f.first == key) return;
   list.emplace_back(key, std::move(fn));
 }
 
-void Stage::onStageMove(const std::string& key, std::function<void(Point)> fn) {
+void Stage::onStageMove(const std::string& key, Callback<void(Point)> fn) {
   addKeyed(moveFns_, key, std::move(fn));
 }
-void Stage::onStageUp(const std::string& key, std::function<void(Point)> fn) {
+void Stage::onStageUp(const std::string& key, Callback<void(Point)> fn) {
   addKeyed(upFns_, key, std::move(fn));
 }
 void Stage::offStage(const std::string& key) {

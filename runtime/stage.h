@@ -2,13 +2,13 @@
 // The stage: owns the root element, drives display ticks, and turns raw pointer input into
 // press / release / tap events through hit testing.
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/behaviour.h"
+#include "runtime/callback.h"
 #include "runtime/content.h"
 #include "runtime/element.h"
 #include "runtime/scheduler.h"
@@ -43,7 +43,7 @@ class Stage {
   Element* findClass(const std::string& className) const;
 
   // Per-tick callbacks by key; a key registered again replaces its callback.
-  void onTick(const std::string& key, std::function<void()> fn);
+  void onTick(const std::string& key, Callback<void()> fn);
   void offTick(const std::string& key);
 
   // The input lock: off, no press, release or tap reaches any element.
@@ -57,8 +57,8 @@ class Stage {
   Point pointer() const { return pointer_; }
   bool pointerIsDown() const { return pointerDown_; }
   // Stage-wide listeners for drags; they hear every move and release, locked or not.
-  void onStageMove(const std::string& key, std::function<void(Point)> fn);
-  void onStageUp(const std::string& key, std::function<void(Point)> fn);
+  void onStageMove(const std::string& key, Callback<void(Point)> fn);
+  void onStageUp(const std::string& key, Callback<void(Point)> fn);
   void offStage(const std::string& key);
 
   // The element a press at `p` would reach (ignoring the lock); null when none.
@@ -86,8 +86,8 @@ class Stage {
   Services& services_;
   double width_, height_;
   std::shared_ptr<Element> root_;
-  std::vector<std::pair<std::string, std::function<void()>>> tickFns_;
-  std::vector<std::pair<std::string, std::function<void(Point)>>> moveFns_, upFns_;
+  std::vector<std::pair<std::string, Callback<void()>>> tickFns_;
+  std::vector<std::pair<std::string, Callback<void(Point)>>> moveFns_, upFns_;
   bool inputEnabled_ = true;
   Point pointer_;
   bool pointerDown_ = false;

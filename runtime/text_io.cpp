@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "runtime/paths.h"
+
 namespace mg {
 
 namespace {
@@ -21,9 +23,8 @@ bool blank(char c) {
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+std::optional<std::string> readWholeFile(const std::string& path) {
+  if (isDirectory(path)) return std::nullopt;
   File f(std::fopen(path.c_str(), "rb"));
   if (!f) return std::nullopt;
   std::string text;
@@ -34,7 +35,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   return text;
 }
 
-bool writeWholeFile(const std::filesystem::path& path, std::string_view text) {
+bool writeWholeFile(const std::string& path, std::string_view text) {
   std::FILE* raw = std::fopen(path.c_str(), "wb");
   if (!raw) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), raw) == text.size();

@@ -2,7 +2,6 @@
 // Files and words without iostreams: the browser build carries no stream or locale code (it
 // was a tenth of the page's program), so what reads a file or splits a line uses these.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +11,9 @@ namespace mg {
 
 // The whole of a file, byte for byte; nullopt when it cannot be opened (missing, a folder,
 // out of reach) or a read fails part way.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+std::optional<std::string> readWholeFile(const std::string& path);
 // Writes `text` as the whole of `path` and flushes it; false when any of it did not get there.
-bool writeWholeFile(const std::filesystem::path& path, std::string_view text);
+bool writeWholeFile(const std::string& path, std::string_view text);
 
 // The words of `text`: runs of anything but blanks (space, tab, line breaks, form feed).
 std::vector<std::string> splitWords(std::string_view text);

@@ -87,7 +87,7 @@ static bool sameProperty(const std::string& a, const std::string& b) {
 }
 
 void Tweens::to(Element& e, double ms, std::vector<TweenSpec> props, Ease ease,
-                std::function<void()> onComplete) {
+                Callback<void()> onComplete) {
   // Take over properties already animating on this element.
   for (auto& t : tweens_) {
     if (t.target.lock().get() != &e) continue;

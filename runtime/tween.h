@@ -2,11 +2,11 @@
 // Value animation: a property of an element moves to a target over a duration with an ease.
 // Values update on every display tick; the end value and the completion land exactly on time.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/callback.h"
 #include "runtime/scheduler.h"
 
 namespace mg {
@@ -35,7 +35,7 @@ class Tweens {
   // Starts one animation of several properties. A new animation of a property that is
   // already animating on the same element takes it over; the old one stops without completing.
   void to(Element& e, double ms, std::vector<TweenSpec> props, Ease ease = Ease::Linear,
-          std::function<void()> onComplete = nullptr);
+          Callback<void()> onComplete = nullptr);
   void stopAll(Element& e);
   bool animating(const Element& e) const;
   std::size_t count() const { return tweens_.size(); }
@@ -54,7 +54,7 @@ class Tweens {
     double startMs, durationMs;
     Ease ease;
     std::vector<Track> tracks;
-    std::function<void()> onComplete;
+    Callback<void()> onComplete;
     TimerId timer = 0;
   };
   void finish(std::uint64_t id);

@@ -85,6 +85,15 @@ cmake_lib() {
   echo "   $name: $((SECONDS - started)) s"
 }
 
+# edit FILE PERL-EXPRESSION: a change to a copy of a library's source, refused when it changes
+# nothing (a new Debian version that moved the code would otherwise lose it unseen).
+edit() {
+  local before
+  before=$(sha256sum <"$1")
+  perl -0pi -e "$2" "$1"
+  [ "$(sha256sum <"$1")" != "$before" ] || { echo "web.sh: no change to $1 from: $2" >&2; exit 1; }
+}
+
 build_stack() {
   local started=$SECONDS
   rm -rf "$sysroot" "$cache/stack"
@@ -107,7 +116,40 @@ build_stack() {
   # code compiles against).
   local small=(-DCMAKE_BUILD_TYPE=MinSizeRel)
   local fast=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
-  cmake_lib SDL2 "$(source_dir libsdl2)" "${small[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+  # SDL's own build has no switch for these either, so a copy of its source is changed. Its
+  # GLES2 renderer calls the GL functions it uses directly instead of asking for each by name:
+  # emscripten's eglGetProcAddress knows all of WebGL's, so it kept every one of them (a table
+  # of names in the wasm and a function in the script each) for the 56 the renderer uses; SDL's
+  # own few look-ups get the six functions they ask for. Nor does it log events (only with a
+  # hint the page never sets; the messages' text alone was 3 KB).
+  local sdl=$cache/stack/sdl2-src
+  cp -a "$(source_dir libsdl2)" "$sdl"
+  edit "$sdl/src/render/opengles2/SDL_render_gles2.c" \
+    's/#elif SDL_VIDEO_DRIVER_PANDORA\n/#elif SDL_VIDEO_DRIVER_PANDORA || defined(__EMSCRIPTEN__)\n/'
+  edit "$sdl/src/video/emscripten/SDL_emscriptenopengles.c" \
+    's/\(void \*\(EGLAPIENTRY \*\)\(const char \*\)\) eglGetProcAddress;/Emscripten_FewProcs;/'
+  edit "$sdl/src/video/emscripten/SDL_emscriptenopengles.c" 's/\nint\nEmscripten_GLES_LoadLibrary/
+static void *EGLAPIENTRY Emscripten_FewProcs(const char *name)
+{
+    static const struct { const char *name; void *proc; } procs[] = {
+        { "glGetString", (void *) glGetString }, { "glGetIntegerv", (void *) glGetIntegerv },
+        { "glGetError", (void *) glGetError }, { "glBindFramebuffer", (void *) glBindFramebuffer },
+        { "glGetFramebufferAttachmentParameteriv", (void *) glGetFramebufferAttachmentParameteriv }
+    };
+    int i;
+    for (i = 0; i < SDL_arraysize(procs); ++i) {
+        if (SDL_strcmp(procs[i].name, name) == 0) {
+            return procs[i].proc;
+        }
+    }
+    return NULL;
+}
+
+int
+Emscripten_GLES_LoadLibrary/'
+  edit "$sdl/src/events/SDL_events.c" \
+    's/    if \(SDL_EventLoggingVerbosity > 0\) \{\n        SDL_LogEvent\(event\);\n    \}\n//'
+  cmake_lib SDL2 "$sdl" "${small[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
     -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_SYSTEM_ICONV=OFF \
     -DSDL_AUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1
@@ -138,8 +180,12 @@ MODULES
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   cmake_lib SDL2_ttf "$(source_dir libsdl2-ttf)" "${small[@]}" -DSDL2TTF_SAMPLES=OFF \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-  # The page's pictures are all SVG: no PNG decoder or writer (no screenshots in the page).
-  cmake_lib SDL2_image "$(source_dir libsdl2-image)" "${fast[@]}" -DSDL2IMAGE_SAMPLES=OFF \
+  # The page's pictures are all SVG: no PNG decoder or writer (no screenshots in the page), nor
+  # the look-up of pictures emscripten preloaded (the page preloads none).
+  local img=$cache/stack/sdl2-image-src
+  cp -a "$(source_dir libsdl2-image)" "$img"
+  edit "$img/IMG.c" 's/^#if(def)? __EMSCRIPTEN__$/#if 0/mg'
+  cmake_lib SDL2_image "$img" "${fast[@]}" -DSDL2IMAGE_SAMPLES=OFF \
     -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=OFF \
     -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
@@ -162,7 +208,7 @@ mkdir -p "$src"
 # One build of the stack at a time: other checkouts on this machine share the cache.
 exec 9>"$cache/.lock"
 flock 9
-recipe=$(declare -f build_stack cmake_lib fetch_sources | sha256sum | cut -c1-16)
+recipe=$(declare -f build_stack cmake_lib fetch_sources edit | sha256sum | cut -c1-16)
 # A folder per recipe (about 6 MB each): checkouts on different recipes share the cache without
 # rebuilding each other's stack.
 sysroot=$cache/sysroot-$recipe

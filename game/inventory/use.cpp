@@ -41,7 +41,7 @@ void refuse(const Behaviour& any) {
   // A head shake of the icon, 240 ms, back upright: no layout, selection or lock is touched.
   Tweens& tweens = any.tweens();
   std::weak_ptr<Element> held = icon->shared_from_this();
-  auto swing = [&tweens, held](double to, double ms, std::function<void()> then) {
+  auto swing = [&tweens, held](double to, double ms, Callback<void()> then) {
     if (auto e = held.lock()) tweens.to(*e, ms, {{"rotation", to}}, Ease::SineInOut, then);
   };
   swing(kShakeDegrees, 40, [swing] {

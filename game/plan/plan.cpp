@@ -5,6 +5,7 @@
 #include <set>
 #include "runtime/json.h"
 
+#include "runtime/paths.h"
 #include "runtime/text_io.h"
 
 namespace mg::plan {
@@ -325,15 +326,16 @@ Item readItem(const Json& j, const std::string& file, int n) {
   return item;
 }
 
-Json readJson(const std::filesystem::path& path) {
+Json readJson(const std::string& path) {
+  const std::string file = path.substr(path.rfind('/') + 1);
   std::optional<std::string> text = readWholeFile(path);
-  if (!text) throw PlanError(path.filename().string() + ": cannot be read");
+  if (!text) throw PlanError(file + ": cannot be read");
   try {
     return Json::parse(*text);
   } catch (const JsonError& e) {
-    throw PlanError(path.filename().string() + ": not valid JSON (" + e.what() + ")");
+    throw PlanError(file + ": not valid JSON (" + e.what() + ")");
   } catch (const std::exception& e) {
-    throw PlanError(path.filename().string() + ": cannot be read (" + e.what() + ")");
+    throw PlanError(file + ": cannot be read (" + e.what() + ")");
   }
 }
 
@@ -610,23 +612,24 @@ void validatePlan(const Plan& plan) {
   for (const HotspotSet& s : plan.sets) checkOneSource(s.actions, s.name + "-set");
 }
 
-Plan loadPlan(const std::filesystem::path& dir) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec))
-    throw PlanError(dir.string() + ": no plan folder here");
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() != ".json") continue;
+Plan loadPlan(const std::string& dir) {
+  if (!isDirectory(dir)) throw PlanError(dir + ": no plan folder here");
+  std::optional<std::vector<std::string>> names = folderNames(dir);
+  if (!names) throw PlanError(dir + ": the plan folder cannot be read");
+  std::sort(names->begin(), names->end());
+  std::vector<std::string> files;
+  for (const std::string& name : *names) {
+    const std::string path = joinPath(dir, name);
+    if (pathExtension(path) != ".json") continue;
     // A fifo would block the start for ever, a folder read as nothing.
-    if (!entry.is_regular_file())
-      throw PlanError(entry.path().string() + ": not a regular file (a folder, a fifo, ...)");
-    files.push_back(entry.path());
+    if (!isRegularFile(path))
+      throw PlanError(path + ": not a regular file (a folder, a fifo, ...)");
+    files.push_back(path);
   }
-  std::sort(files.begin(), files.end());
 
   Plan plan;
-  for (const auto& path : files) {
-    const std::string file = path.filename().string();
+  for (const std::string& path : files) {
+    const std::string file = path.substr(path.rfind('/') + 1);
     const Json doc = readJson(path);
     if (!doc.isObject()) throw PlanError(file + ": expected an object");
     for (auto it = doc.begin(); it != doc.end(); ++it) {

@@ -3,7 +3,6 @@
 // close each hotspot, the item table and the clues. The scenes are built from it and the finishing
 // check walks it, so both read the same data (content/plan/*.json).
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -180,7 +179,7 @@ struct Plan {
 
 // Reads every plan file in `dir` and checks it as a whole: unknown places, elements, items and
 // flags, an item table that disagrees with what the elements hand out and take. Throws PlanError.
-Plan loadPlan(const std::filesystem::path& dir);
+Plan loadPlan(const std::string& dir);
 
 // The same checks on a plan built or changed in code (tests move elements about). Throws PlanError.
 void validatePlan(const Plan& plan);

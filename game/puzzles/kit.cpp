@@ -19,7 +19,7 @@ void showCloseUpDown(const Behaviour& b, bool shown) {
 }
 
 Element* armTap(Behaviour& b, const std::string& control, const std::string& key,
-                std::function<void()> fn) {
+                Callback<void()> fn) {
   Element* e = b.self().child(control);
   if (!e) {
     b.stage().log(b.self().path() + ": no control " + control);
@@ -35,7 +35,7 @@ void disarm(Element* e, PointerKind kind, const std::string& key) {
   e->buttonMode = false;
 }
 
-void lockedFade(Behaviour& b, Element& e, double ms, double to, std::function<void()> done) {
+void lockedFade(Behaviour& b, Element& e, double ms, double to, Callback<void()> done) {
   shell::Ads::of(b).DisabledFunc();
   b.tweens().to(e, ms, {{"alpha", to}}, Ease::Linear, [&b, done = std::move(done)] {
     shell::Ads::of(b).EnabledFunc();

@@ -2,13 +2,13 @@
 // What the mechanical puzzles share: the close-up Down button they hide while zoomed, fades that
 // hold the input lock, arming a control by key, and their reward spots from the house plan.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/plan/plan.h"
 #include "runtime/behaviour.h"
+#include "runtime/callback.h"
 
 namespace mg::game::puzzles {
 
@@ -18,12 +18,12 @@ void showCloseUpDown(const Behaviour& b, bool shown);
 
 // Arms `control` (a child name) for taps with `fn`; nothing when the child is missing.
 Element* armTap(Behaviour& b, const std::string& control, const std::string& key,
-                std::function<void()> fn);
+                Callback<void()> fn);
 // The control stops answering and loses its hand.
 void disarm(Element* e, PointerKind kind, const std::string& key);
 
 // Input lock on, `e`'s alpha to `to` over `ms`; at the end input back on and `done`.
-void lockedFade(Behaviour& b, Element& e, double ms, double to, std::function<void()> done);
+void lockedFade(Behaviour& b, Element& e, double ms, double to, Callback<void()> done);
 
 // The element's own entry in the house plan (by class); throws nothing, null when absent.
 const plan::Element* planEntry(const plan::Plan& house, const std::string& className);

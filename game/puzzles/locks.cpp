@@ -153,7 +153,7 @@ class NumberLock : public Behaviour {
       own->arm(PointerKind::Tap, "mcsw", [this](const PointerEvent&) { mcsw(); });
     }
   }
-  void arm(const char* child, const std::string& key, std::function<void()> fn) {
+  void arm(const char* child, const std::string& key, Callback<void()> fn) {
     if (Element* c = self().child(child))
       c->arm(PointerKind::Tap, key, [fn = std::move(fn)](const PointerEvent&) { fn(); });
   }

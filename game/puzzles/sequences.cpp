@@ -269,7 +269,7 @@ class EndingPanel : public SequencePanel {
   bool used(int k) const {
     return !use_[k].sets.empty() && myVar(*this).flag(use_[k].sets.front());
   }
-  void armUse(const char* control, const std::string& key, int k, std::function<void()> then) {
+  void armUse(const char* control, const std::string& key, int k, Callback<void()> then) {
     armTap(*this, control, key, [this, k, then = std::move(then)] {
       if (!inventory::isSelected(*this, use_[k].item)) return inventory::refuse(*this);
       for (const std::string& f : use_[k].sets) myVar(*this).setFlag(f, true);

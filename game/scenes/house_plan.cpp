@@ -1,6 +1,6 @@
 #include "game/scenes/house_plan.h"
 
-#include <filesystem>
+#include "runtime/paths.h"
 
 namespace mg::game::scenes {
 
@@ -28,9 +28,7 @@ void checkAgainstLibrary(const plan::Plan& house, const Library& library) {
 std::shared_ptr<const plan::Plan> loadHousePlan(const Library& library, LogSink*) {
   // Libraries built in code (tests) have no folder and no house.
   if (library.contentDir.empty()) return nullptr;
-  std::filesystem::path lib = std::filesystem::path(library.contentDir).lexically_normal();
-  if (!lib.has_filename()) lib = lib.parent_path();  // "content/library/"
-  const std::filesystem::path dir = lib.parent_path() / "plan";
+  const std::string dir = joinPath(folderAbove(library.contentDir), "plan");
   // A house without its plan has hotspots that open onto nothing: refuse to start, as
   // broken content does, rather than let a player into it. Whoever starts the game says why,
   // in one line.

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "game/shell/ads.h"
 #include "game/state/myvar.h"
+#include "runtime/callback.h"
 
 namespace mg::game::shell {
 
@@ -18,8 +18,8 @@ namespace {
 // One value of the controller that travels in the saved game.
 struct AdsKey {
   const char* name;
-  std::function<Value(const Ads&)> write;
-  std::function<void(Ads&, const Value&)> read;
+  Callback<Value(const Ads&)> write;
+  Callback<void(Ads&, const Value&)> read;
 };
 
 ValueList idsToList(const std::vector<int>& ids) {

@@ -88,7 +88,7 @@ void SimulatedAds::emit(const AdEvent& e) {
   for (auto& fn : fns) fn(e);
 }
 
-void SimulatedAds::send(Kind& kind, std::function<void(bool failed)> answer) {
+void SimulatedAds::send(Kind& kind, Callback<void(bool failed)> answer) {
   kind.loading = true;
   ++requests;
   double retryMs = 0;

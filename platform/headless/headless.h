@@ -71,20 +71,20 @@ class FakeNetwork : public NetworkService {
  public:
   bool canList() const override { return true; }
   std::vector<NetworkInterface> interfaces() const override;
-  void onChange(std::function<void()> fn) override { listeners_.push_back(std::move(fn)); }
+  void onChange(Callback<void()> fn) override { listeners_.push_back(std::move(fn)); }
   void setOnline(bool on);  // one active interface, or none; notifies
   bool online() const { return online_; }
 
  private:
   bool online_ = true;
-  std::vector<std::function<void()>> listeners_;
+  std::vector<Callback<void()>> listeners_;
 };
 
 class FakeLifecycle : public LifecycleService {
  public:
-  void onActivate(std::function<void()> fn) override { activate_.push_back(std::move(fn)); }
-  void onDeactivate(std::function<void()> fn) override { deactivate_.push_back(std::move(fn)); }
-  void onKey(std::function<void(Key)> fn) override { keys_.push_back(std::move(fn)); }
+  void onActivate(Callback<void()> fn) override { activate_.push_back(std::move(fn)); }
+  void onDeactivate(Callback<void()> fn) override { deactivate_.push_back(std::move(fn)); }
+  void onKey(Callback<void(Key)> fn) override { keys_.push_back(std::move(fn)); }
   void setKeepAwake(bool on) override { keepAwake = on; }
   void quit() override { quitRequested = true; }
   std::string architecture() const override { return "x86_64"; }
@@ -96,8 +96,8 @@ class FakeLifecycle : public LifecycleService {
   bool quitRequested = false;
 
  private:
-  std::vector<std::function<void()>> activate_, deactivate_;
-  std::vector<std::function<void(Key)>> keys_;
+  std::vector<Callback<void()>> activate_, deactivate_;
+  std::vector<Callback<void(Key)>> keys_;
 };
 
 class RecordingUrls : public UrlService {
@@ -125,9 +125,7 @@ class SimulatedAds : public AdClient {
   bool loadRewarded(const std::string& unit, bool showOnLoad) override;
   bool rewardedReady() const override { return rewardedReady_; }
   void showRewarded() override;
-  void onEvent(std::function<void(const AdEvent&)> fn) override {
-    listeners_.push_back(std::move(fn));
-  }
+  void onEvent(Callback<void(const AdEvent&)> fn) override { listeners_.push_back(std::move(fn)); }
   // Closes the full-screen advert on show (the player taps its close control at once).
   void emit(const AdEvent& e);
   // The player closes the rewarded video before its end: no reward, only the closing.
@@ -150,7 +148,7 @@ class SimulatedAds : public AdClient {
   };
   // Sends the load of one kind, answered by `answer(failed)` after the load time and the wait
   // its failures in a row call for.
-  void send(Kind& kind, std::function<void(bool failed)> answer);
+  void send(Kind& kind, Callback<void(bool failed)> answer);
 
   Scheduler& clock_;
   bool supported_ = true;
@@ -158,7 +156,7 @@ class SimulatedAds : public AdClient {
   double loadMs_ = 500;
   Kind banner_, interstitial_, rewarded_;
   bool interstitialReady_ = false, rewardedReady_ = false;
-  std::vector<std::function<void(const AdEvent&)>> listeners_;
+  std::vector<Callback<void(const AdEvent&)>> listeners_;
 };
 
 class SimulatedRating : public RatingService {
@@ -173,7 +171,7 @@ class SimulatedRating : public RatingService {
   }
   void reportLaunch() override { ++launches; }
   void openRatingPage() override { ++pageOpened; }
-  void onEvent(std::function<void(const RatingEvent&)> fn) override {
+  void onEvent(Callback<void(const RatingEvent&)> fn) override {
     listeners_.push_back(std::move(fn));
   }
   void emit(const RatingEvent& e) {
@@ -185,14 +183,14 @@ class SimulatedRating : public RatingService {
 
  private:
   bool supported_ = true;
-  std::vector<std::function<void(const RatingEvent&)>> listeners_;
+  std::vector<Callback<void(const RatingEvent&)>> listeners_;
 };
 
 class NoPictures : public PictureLoader {
  public:
   explicit NoPictures(Scheduler& clock) : clock_(clock) {}
-  void load(const std::string& address, std::function<void(int, int)>,
-            std::function<void(const std::string&)> failed) override {
+  void load(const std::string& address, Callback<void(int, int)>,
+            Callback<void(const std::string&)> failed) override {
     clock_.after(0, [failed, address] { failed("no picture source for " + address); });
   }
   void unload(const std::string&) override {}

@@ -23,7 +23,7 @@ class LinuxNetwork : public NetworkService {
   bool canList() const override { return true; }
   // One entry per interface, in the kernel's order; empty when the list cannot be read.
   std::vector<NetworkInterface> interfaces() const override;
-  void onChange(std::function<void()> fn) override { listeners_.push_back(std::move(fn)); }
+  void onChange(Callback<void()> fn) override { listeners_.push_back(std::move(fn)); }
 
   // Reads what the kernel reported since the last call, without waiting. Listeners run once
   // when the list of interfaces or their activity differs from what they last saw; address
@@ -38,7 +38,7 @@ class LinuxNetwork : public NetworkService {
   LogSink* log_;
   int socket_ = -1;
   std::vector<NetworkInterface> seen_;
-  std::vector<std::function<void()>> listeners_;
+  std::vector<Callback<void()>> listeners_;
 };
 
 }  // namespace mg::network

@@ -13,9 +13,9 @@ namespace mg::sdl {
 // deactivation. The window (or a test) drives it.
 class SdlLifecycle : public LifecycleService {
  public:
-  void onActivate(std::function<void()> fn) override { activate_.push_back(std::move(fn)); }
-  void onDeactivate(std::function<void()> fn) override { deactivate_.push_back(std::move(fn)); }
-  void onKey(std::function<void(Key)> fn) override { keys_.push_back(std::move(fn)); }
+  void onActivate(Callback<void()> fn) override { activate_.push_back(std::move(fn)); }
+  void onDeactivate(Callback<void()> fn) override { deactivate_.push_back(std::move(fn)); }
+  void onKey(Callback<void(Key)> fn) override { keys_.push_back(std::move(fn)); }
   // Holds the screen saver off while the game is in front.
   void setKeepAwake(bool on) override;
   void quit() override { quitRequested_ = true; }
@@ -33,8 +33,8 @@ class SdlLifecycle : public LifecycleService {
   bool active_ = false;  // the first activation comes when the window is up
   bool keepAwake_ = false;
   bool quitRequested_ = false;
-  std::vector<std::function<void()>> activate_, deactivate_;
-  std::vector<std::function<void(Key)>> keys_;
+  std::vector<Callback<void()>> activate_, deactivate_;
+  std::vector<Callback<void(Key)>> keys_;
 };
 
 // Opens web addresses in the user's browser; anything but http(s) is refused and logged.

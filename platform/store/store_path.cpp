@@ -1,12 +1,12 @@
 #include "platform/store/store_path.h"
 
+#include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
+
+#include "runtime/paths.h"
 
 namespace mg::store {
-
-namespace fs = std::filesystem;
 
 std::string storeFilePath(const std::string& dir, const std::string& name,
                           const std::string& extension,
@@ -21,22 +21,22 @@ std::string storeFilePath(const std::string& dir, const std::string& name,
     say("store: no directory for the saved game; it stays in memory");
     return "";
   }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir)) {
-    say("store: cannot create " + dir + " (" + (ec ? ec.message() : "not a folder") +
+  if (int err = createFolders(dir)) {
+    say("store: cannot create " + dir + " (" + std::strerror(err) +
         "); the saved game stays in memory");
     return "";
   }
-  return (fs::path(dir) / (name + extension)).string();
+  return joinPath(dir, name + extension);
 }
 
 std::string utcStamp() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  // Spelt out rather than strftime's: in the page, strftime alone brought 7 KB of script.
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 

@@ -53,12 +53,12 @@ class BrowserNetwork : public NetworkService {
   BrowserNetwork();
   bool canList() const override { return true; }
   std::vector<NetworkInterface> interfaces() const override { return {{"browser", online_}}; }
-  void onChange(std::function<void()> fn) override { listeners_.push_back(std::move(fn)); }
+  void onChange(Callback<void()> fn) override { listeners_.push_back(std::move(fn)); }
   void poll();
 
  private:
   bool online_;
-  std::vector<std::function<void()>> listeners_;
+  std::vector<Callback<void()>> listeners_;
 };
 
 // The game has ended: a page cannot close itself, so it says so over the last picture.

@@ -2,11 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 
+#include "runtime/paths.h"
 #include "runtime/text_io.h"
-
-namespace fs = std::filesystem;
 
 namespace mg::web {
 
@@ -41,17 +39,14 @@ bool number(std::string_view& rest, std::uint64_t& out, int base = 10) {
 }
 
 std::optional<std::string> readFile(const std::string& path) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return std::nullopt;
+  if (!pathExists(path)) return std::nullopt;
   return readWholeFile(path);
 }
 
 bool writeFile(const std::string& path, std::string_view text) {
   std::string temp = path + ".new";
   if (!writeWholeFile(temp, text)) return false;
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  return !ec;
+  return renamePath(temp, path) == 0;
 }
 
 }  // namespace
@@ -122,8 +117,7 @@ void SaveCopies::restore() {
 
   // The quick copy is newer (the tab closed before the folder reached IndexedDB): it goes back
   // into the folder, stamp and all, and the next copy of the folder takes it along.
-  std::error_code ec;
-  bool ok = copy->text.empty() ? (fs::remove(path_, ec), !ec) : writeFile(path_, copy->text);
+  bool ok = copy->text.empty() ? removePath(path_) == 0 : writeFile(path_, copy->text);
   ok = ok && writeFile(path_ + ".stamp", copyStamp(*copy) + "\n");
   log(ok ? "store: the page's quick copy of the saved game is the newer; using it"
          : "store: cannot put the page's quick copy of the saved game in " + path_);

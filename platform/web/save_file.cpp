@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "platform/store/store_path.h"
 #include "platform/store/value_codec.h"
+#include "runtime/paths.h"
 #include "runtime/text_io.h"
-
-namespace fs = std::filesystem;
 
 namespace mg::web {
 
@@ -68,8 +67,7 @@ SaveFile::SaveFile(SaveFileOptions options) : options_(std::move(options)) {
 }
 
 void SaveFile::load() {
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) return;
+  if (!pathExists(path_)) return;
   std::optional<std::string> text = readWholeFile(path_);
   if (!text) {
     // Out of reach rather than damaged: leave it be and keep this run's saves in memory.
@@ -82,10 +80,9 @@ void SaveFile::load() {
     return;
   }
   std::string aside = path_ + ".damaged-" + options_.stamp();
-  fs::rename(path_, aside, ec);
-  if (ec) {
-    log("store: " + path_ + " cannot be read (not a saved game) nor moved aside (" + ec.message() +
-        "); the saved game stays in memory");
+  if (int err = renamePath(path_, aside)) {
+    log("store: " + path_ + " cannot be read (not a saved game) nor moved aside (" +
+        std::strerror(err) + "); the saved game stays in memory");
     usable_ = false;
     return;
   }
@@ -98,16 +95,15 @@ bool SaveFile::flush() {
   if (!usable_) return false;
   std::string temp = path_ + ".new";
   std::string why;
-  std::error_code ec;
   if (writeFile(temp, encodeSave(data_), why)) {
-    fs::rename(temp, path_, ec);
-    if (!ec) {
+    int err = renamePath(temp, path_);
+    if (!err) {
       if (options_.saved) options_.saved();
       return true;
     }
-    why = ec.message();
+    why = std::strerror(err);
   }
-  fs::remove(temp, ec);
+  removePath(temp);
   log("store: saving to " + path_ + " failed (" + why + "); the previous save is kept");
   return false;
 }
@@ -115,10 +111,8 @@ bool SaveFile::flush() {
 void SaveFile::clear() {
   data_.clear();
   if (!usable_) return;
-  std::error_code ec;
-  fs::remove(path_, ec);
-  if (ec) {
-    log("store: clearing " + path_ + " failed (" + ec.message() + ")");
+  if (int err = removePath(path_)) {
+    log("store: clearing " + path_ + " failed (" + std::strerror(err) + ")");
     return;
   }
   if (options_.saved) options_.saved();

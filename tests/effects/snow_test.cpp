@@ -22,11 +22,11 @@ class HeldPictures : public PictureLoader {
  public:
   struct Request {
     std::string address;
-    std::function<void(int, int)> done;
-    std::function<void(const std::string&)> failed;
+    Callback<void(int, int)> done;
+    Callback<void(const std::string&)> failed;
   };
-  void load(const std::string& address, std::function<void(int, int)> done,
-            std::function<void(const std::string&)> failed) override {
+  void load(const std::string& address, Callback<void(int, int)> done,
+            Callback<void(const std::string&)> failed) override {
     requests.push_back({address, std::move(done), std::move(failed)});
   }
   void unload(const std::string& address) override { unloaded.push_back(address); }
