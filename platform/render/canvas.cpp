@@ -93,8 +93,8 @@ IntRect IntRect::intersect(const IntRect& o) const {
 }
 
 Canvas::Canvas(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {
+  // SDL clears a new surface's pixels already; clearing them again cost a slowed phone a frame.
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (surface_) SDL_FillRect(surface_, nullptr, 0);
 }
 
 Canvas::~Canvas() {

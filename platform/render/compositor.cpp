@@ -73,18 +73,28 @@ void straightAlpha(const Canvas& c, std::uint32_t* dst, int pitch) {
     for (std::uint32_t a = 1; a < 256; ++a) t[a] = (255u << 16) / a + 1;
     return t;
   }();
-  for (int y = 0; y < c.height(); ++y) {
+  const int w = c.width(), h = c.height();
+  for (int y = 0; y < h; ++y) {
     const std::uint32_t* src = c.row(y);
     std::uint32_t* out = dst + static_cast<ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < c.width(); ++x) {
+    for (int x = 0; x < w;) {
+      // Runs of solid pixels (most of a picture) are the same in both alphas.
+      int run = x;
+      while (run < w && src[run] >> 24 == 255) ++run;
+      std::memcpy(out + x, src + x, static_cast<size_t>(run - x) * 4);
+      if (run == w) break;
+      x = run;
       std::uint32_t p = src[x], a = p >> 24;
-      if (a == 255 || a == 0) {
-        out[x] = a ? p : 0;
+      if (a == 0) {
+        out[x++] = 0;
         continue;
       }
       std::uint32_t k = inverse[a];
-      auto un = [k](std::uint32_t v) { return std::min(255u, (v * k + 32768) >> 16); };
-      out[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+      auto un = [k](std::uint32_t v) {
+        std::uint32_t u = (v * k + 32768) >> 16;
+        return u < 255 ? u : 255;
+      };
+      out[x++] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
     }
   }
 }
@@ -335,7 +345,7 @@ void Compositor::paintRows(Look& look, const Element& e, const Transform& toCanv
   Canvas band(look.box.w, rows);
   if (!band.valid()) {
     look.empty = true;
-    std::vector<std::uint32_t>().swap(look.pending);
+    Pixels().swap(look.pending);
     release(look);
     look.rows = 0;
     return;
@@ -372,7 +382,7 @@ void Compositor::paintRows(Look& look, const Element& e, const Transform& toCanv
     look.page = -1;
     look.source = {0, 0, look.box.w, look.box.h};
     look.texture = std::exchange(look.filling, nullptr);
-    std::vector<std::uint32_t>().swap(bandPixels_);
+    Pixels().swap(bandPixels_);
     return;
   }
   ready(look);
@@ -395,7 +405,7 @@ bool Compositor::ready(Look& look) {
   if (look.texture) return true;
   if (look.pending.empty() || look.rows < look.box.h || !target_) return false;
   place(look);
-  std::vector<std::uint32_t>().swap(look.pending);
+  Pixels().swap(look.pending);
   if (!look.texture) {
     look.empty = true;
     if (log_) log_->line(std::string("cannot keep a picture as a texture: ") + SDL_GetError());

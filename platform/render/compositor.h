@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/render/renderer.h"
@@ -20,6 +21,28 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace mg::render {
+
+// Grows a vector without value-initialising what it adds: for pixels that are all written before
+// anything reads them (a whole screen's look is 4.5 MB, zeroing it costs a slowed phone a frame).
+template <class T>
+struct LeftUnset : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = LeftUnset<U>;
+  };
+  LeftUnset() = default;
+  template <class U>
+  LeftUnset(const LeftUnset<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+using Pixels = std::vector<std::uint32_t, LeftUnset<std::uint32_t>>;
 
 // Where the design area lands on an output: scaled uniformly to the largest size that fits,
 // centred, so shapes keep their proportions on every screen.
@@ -111,7 +134,7 @@ class Compositor {
     std::uint64_t used = 0;
     // Painted, not yet on a texture (while there was no target, or while it is painted in
     // bands): straight alpha, box-sized, its first `rows` rows painted.
-    std::vector<std::uint32_t> pending;
+    Pixels pending;
     int rows = 0;
     // While painted ahead in bands: what its rows cost, summed from the top (see rowsToPaint),
     // and the texture of its own its bands go to (`texture` once whole).
@@ -198,8 +221,8 @@ class Compositor {
   bool smoothTurns_ = false;
   std::uint64_t nextSerial_ = 1, frame_ = 0, painted_ = 0;
   double paintedPixels_ = 0;
-  std::string key_;                        // reused between looks
-  std::vector<std::uint32_t> bandPixels_;  // a band on its way to a texture
+  std::string key_;    // reused between looks
+  Pixels bandPixels_;  // a band on its way to a texture
   // A text that changes (the clock) is drawn from glyph looks over its element's look painted
   // without it, so a new text paints nothing.
   bool withoutText_ = false;
