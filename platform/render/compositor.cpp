@@ -579,26 +579,31 @@ Compositor::Look* Compositor::turned(const Element& e, double sx, double sy, boo
   return look.empty ? nullptr : &look;
 }
 
-// A look found while painting ahead is kept for the round (it ages only once the view changes).
+// A look found while painting ahead is kept for the round (it ages only once painting ahead
+// begins for another view).
 void Compositor::keepAhead(Look& look) {
   if (aheadBudget_ >= 0) look.ahead = aheadRound_;
+}
+
+// Whether a new look still fits in what painting ahead may keep in a round.
+bool Compositor::fitsAhead(const Look& look) const {
+  return aheadKept_ + double(look.box.w) * look.box.h <= kAheadScreens * view_.outW * view_.outH;
+}
+
+// Whether painting ahead starts on the look in this call (a frame paints what it shows anyway).
+bool Compositor::mayStartAhead(const Look& look) const {
+  return aheadBudget_ > 0 && look.rows == 0 && fitsAhead(look);
 }
 
 // How many rows of a look to paint now. A frame paints all that is left of every look it
 // shows, so nothing shows half painted. Painting ahead paints as many rows as the call's budget
 // buys (one at least), and in a round no more looks than the bound; a look that must be painted
 // whole (a filtered group, whose blur reaches across rows) takes the budget whole.
-// Whether painting ahead starts on the look in this call (a frame paints what it shows anyway).
-bool Compositor::mayStartAhead(const Look& look) const {
-  return aheadBudget_ > 0 && look.rows == 0 &&
-         aheadKept_ + double(look.box.w) * look.box.h <= kAheadScreens * view_.outW * view_.outH;
-}
-
 int Compositor::rowsToPaint(Look& look, bool whole) {
   const int left = look.box.h - look.rows;
   if (aheadBudget_ < 0) return left;
   const double pixels = double(look.box.w) * look.box.h;
-  if (look.rows == 0 && aheadKept_ + pixels > kAheadScreens * view_.outW * view_.outH) return 0;
+  if (look.rows == 0 && !fitsAhead(look)) return 0;
   if (aheadBudget_ <= 0) {
     aheadLeft_ = true;
     return 0;

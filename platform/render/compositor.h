@@ -196,6 +196,7 @@ class Compositor {
   SDL_Texture* ownTexture(const Look& look);
   bool ready(Look& look);
   int rowsToPaint(Look& look, bool group);
+  bool fitsAhead(const Look& look) const;
   bool mayStartAhead(const Look& look) const;
   void keepAhead(Look& look);
   void release(Look& look);
