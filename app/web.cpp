@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ahead.h"
@@ -71,14 +72,20 @@ struct WebGame {
   double headStartMs = 0;       // the game's clock catches up this much in its first frame
   bool restIn = false;          // every picture is in the file system
   bool held = false;            // the game waits for them
+  double stepStartedMs = 0;     // the page's clock when this step began
+  double saveWaitingMs = -1;    // since when a save has waited for its file
+  bool savedThisStep = false;   // this step wrote a piece of it
+  bool savingLate = false;      // writing it now
+  bool syncDue = false;         // its copy to IndexedDB is next
 };
 
 WebGame* web = nullptr;
 
 // While the page keeps a list in `Module.mgSteps` (a test measuring frames), every step adds
-// [its ms, whether it drew, looks it painted, the game's ms after it, the page's time it ended].
-EM_JS(void, mg_web_step, (double ms, int drew, double painted, double gameMs), {
-  if (Module.mgSteps) Module.mgSteps.push([ ms, drew, painted, gameMs, performance.now() ]);
+// [its ms, whether it drew, looks it painted, the game's ms after it, the page's time it ended,
+// whether it wrote a piece of a save left waiting].
+EM_JS(void, mg_web_step, (double ms, int drew, double painted, double gameMs, int saved), {
+  if (Module.mgSteps) Module.mgSteps.push([ ms, drew, painted, gameMs, performance.now(), saved ]);
 });
 
 // While the page keeps a list in `Module.mgSoundSteps`, every step that made sounds adds its ms.
@@ -148,8 +155,29 @@ void makeSoundsAhead(double started) {
   mg_web_sound_step(mg::web::nowMs() - now);
 }
 
+// A save left waiting for its file (see openSaves) is written in steps with time to spare, a
+// piece a step (the file, its stamp, the copy to IndexedDB: each a few ms of a slowed phone, the
+// first file written in a session up to ten): in place of painting ahead in a frame where nothing
+// moves (paintNext), else after a frame that took little; a second after the save at the
+// latest, whatever the frames cost. True when the step wrote a piece.
+bool writeSaveWaiting(double started, bool mustFit) {
+  if (!web->saved->waiting() && !web->syncDue) return false;
+  constexpr double kSpareMs = 4, kLatestMs = 1000;
+  if (web->saveWaitingMs < 0) web->saveWaitingMs = started;
+  const double now = mg::web::nowMs();
+  if (mustFit && now - started > kSpareMs && now - web->saveWaitingMs < kLatestMs) return false;
+  web->savingLate = true;
+  if (!web->saved->writeWaiting() && std::exchange(web->syncDue, false)) mg::web::persistSaves();
+  web->savingLate = false;
+  if (!web->saved->waiting() && !web->syncDue) web->saveWaitingMs = -1;
+  web->savedThisStep = true;
+  return true;
+}
+
 void step() {
   double started = mg::web::nowMs();
+  web->stepStartedMs = started;
+  web->savedThisStep = false;
   std::uint64_t drawn = web->window->framesDrawn();
   std::uint64_t painted = looksPainted();
   if (!web->window->frame()) {
@@ -166,6 +194,7 @@ void step() {
     mg::web::followPageVisibility(web->lifecycle);
     web->watching = true;
   }
+  writeSaveWaiting(started, true);
   makeSoundsAhead(started);
   double ms = mg::web::nowMs() - started;
   bool drew = web->window->framesDrawn() != drawn;
@@ -174,7 +203,7 @@ void step() {
   // A renderer made anew (a restored WebGL context) counts from nothing again.
   std::uint64_t after = looksPainted();
   mg_web_step(ms, drew, double(after >= painted ? after - painted : after),
-              double(web->clock.nowMs()));
+              double(web->clock.nowMs()), web->savedThisStep);
   mg_web_ahead_step(started, ms, drew, web->window->aheadDone());
 }
 
@@ -271,14 +300,32 @@ void openSaves() {
       std::make_unique<mg::web::SaveCopies>(std::string(mg::web::kSaveDir) + "/morrowgate.save",
                                             mg::web::pageStorage(), &web->log, mg::store::utcStamp);
   web->copies->restore();
-  auto saved = [] {
-    web->copies->record();
-    mg::web::persistSaves();
+  auto saved = [](const std::string& text) {
+    web->copies->stamp(text);
+    if (web->savingLate)
+      web->syncDue = true;  // in a later step, as the file and its stamp were
+    else
+      mg::web::persistSaves();
   };
-  web->saved = std::make_unique<mg::web::SaveFile>(
-      mg::web::SaveFileOptions{mg::web::kSaveDir, "morrowgate", &web->log, {}, saved});
+  // The quick copy takes each save at once, and a page going away keeps it: while the player
+  // watches, the file, its stamp and the copy to IndexedDB wait for a frame with time to spare
+  // (`writeSaveWaiting`). Hidden or closing, the page writes them all at once, as before.
+  auto keep = [](const std::string& text) { return web->copies->quick(text); };
+  auto mayWait = [] { return web->lifecycle.active(); };
+  web->saved = std::make_unique<mg::web::SaveFile>(mg::web::SaveFileOptions{
+      mg::web::kSaveDir, "morrowgate", &web->log, {}, saved, keep, mayWait});
   // A damaged file was set aside: both copies hear that there is no save now.
-  if (!web->saved->movedAside().empty()) saved();
+  if (!web->saved->movedAside().empty()) {
+    keep("");
+    saved("");
+  }
+  // Sent to the background with a save still waiting (one a game made without saving again
+  // there, as Play's clearing is): it is written then, while the page may still run.
+  web->lifecycle.onDeactivate([] {
+    while (web->saved->writeWaiting()) {
+    }
+    if (std::exchange(web->syncDue, false)) mg::web::persistSaves();
+  });
 }
 
 void gameBroken(const std::string& what) {
@@ -320,6 +367,8 @@ bool buildGame() {
 // in, as it first shows (its whole-screen pictures would take the frame that shows it half a
 // second on a slow phone), then what `RoomsAhead` names: the screen Play opens, the rooms.
 std::vector<const mg::Stage*> paintNext() {
+  // A save waiting for its file takes this frame's time instead.
+  if (writeSaveWaiting(web->stepStartedMs, false)) return {nullptr};
   if (!web->restIn) return {nullptr};  // more to come once they are
   std::vector<const mg::Stage*> next;
   const mg::Element* ads = web->game->ads();

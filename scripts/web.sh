@@ -254,8 +254,11 @@ for f in DejaVuSans DejaVuSans-Bold; do
       --legacy-kern --no-hinting --output-file="$fonts/$f.ttf" 2>/dev/null
   fi
 done
+# MORROWGATE_WEB_PROFILING=1 keeps the wasm's function names, for a browser's CPU profiles (a
+# little larger page); every other build goes back to the plain one.
 emcmake cmake -S . -B "$web/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_TESTS=OFF >/dev/null
+  -DMORROWGATE_WEB_SYSROOT="$sysroot" -DMORROWGATE_TESTS=OFF \
+  -DMORROWGATE_WEB_PROFILING="${MORROWGATE_WEB_PROFILING:-0}" >/dev/null
 cmake --build "$web/game" --target morrowgate -j "$jobs"
 echo "-- game built in $((SECONDS - started)) s" \
   "(wasm $(stat -c %s "$web/game/platform/web/morrowgate.wasm") bytes)"

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <utility>
 
 namespace mg::render {
@@ -291,9 +292,31 @@ void Compositor::walk(const Element& e, const Transform& t, double alpha) {
     if (child->visible) walk(*child, t * child->localTransform(), alpha * child->alpha);
 }
 
+// The first state of `def` whose own art (what its look paints, hit areas aside) is the very
+// same list as `state`'s: states that draw alike share one look. The ad panel behind every
+// screen from the title on is one flat rect over eight states; keyed by the state, each screen
+// painted its whole-screen look again (a third of a second of a slowed phone's CPU).
+int Compositor::artAlike(const ClassDef& def, int state) const {
+  if (state < 1 || state > def.stateCount) return state;
+  auto [it, fresh] = artAlike_.try_emplace(&def);
+  std::vector<int>& first = it->second;
+  if (fresh) {
+    first.resize(static_cast<size_t>(def.stateCount));
+    std::map<std::vector<std::size_t>, int> seen;
+    std::vector<std::size_t> drawn;
+    for (int s = 1; s <= def.stateCount; ++s) {
+      drawn.clear();
+      for (std::size_t i = 0; i < def.art.size(); ++i)
+        if (!def.art[i].hitOnly && def.art[i].states.contains(s)) drawn.push_back(i);
+      first[static_cast<size_t>(s - 1)] = seen.try_emplace(drawn, s).first->second;
+    }
+  }
+  return first[static_cast<size_t>(state - 1)];
+}
+
 void Compositor::appendKey(std::string& key, const Element& e, bool group) const {
   put(key, &e.def());
-  put(key, e.state());
+  put(key, artAlike(e.def(), e.state()));
   if (showsOwnText(e) && !withoutText_) {
     put(key, e.text.size());
     key += e.text;

@@ -201,6 +201,7 @@ class Compositor {
   void keepAhead(Look& look);
   void release(Look& look);
   void appendKey(std::string& key, const Element& e, bool group) const;
+  int artAlike(const ClassDef& def, int state) const;
   void sweep();
   void drawFrame();
   void drawQuads(std::size_t from, std::size_t to);
@@ -213,6 +214,8 @@ class Compositor {
   Viewport view_;
   std::unordered_map<std::string, Look> looks_;
   std::unordered_map<const Element*, Memo> memos_;
+  // For each class, the first state drawing the same art as each of its states (see artAlike).
+  mutable std::unordered_map<const ClassDef*, std::vector<int>> artAlike_;
   // The memos in the order the last walk asked for them, and how far this walk has come.
   std::vector<std::pair<const Element*, Memo*>> memoOrder_, aheadOrder_;
   std::size_t memoAt_ = 0;

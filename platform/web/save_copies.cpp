@@ -123,14 +123,16 @@ void SaveCopies::restore() {
          : "store: cannot put the page's quick copy of the saved game in " + path_);
 }
 
-void SaveCopies::record() {
-  SaveCopy copy{++generation_, readFile(path_).value_or(std::string())};
-  // The quick copy first: it is the one a closing page keeps for sure.
-  if (!quick_.set(key_, encodeCopy(copy))) {
-    if (!quickFailed_) log("store: the page's quick copy of the saved game cannot be written");
-    quickFailed_ = true;
-  }
-  if (!writeFile(path_ + ".stamp", copyStamp(copy) + "\n"))
+bool SaveCopies::quick(const std::string& text) {
+  SaveCopy copy{++generation_, text};
+  if (quick_.set(key_, encodeCopy(copy))) return true;
+  if (!quickFailed_) log("store: the page's quick copy of the saved game cannot be written");
+  quickFailed_ = true;
+  return false;
+}
+
+void SaveCopies::stamp(const std::string& text) {
+  if (!writeFile(path_ + ".stamp", copyStamp({generation_, text}) + "\n"))
     log("store: cannot stamp " + path_ + "; the next start prefers the quick copy");
 }
 

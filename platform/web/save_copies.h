@@ -50,8 +50,12 @@ class SaveCopies {
 
   // Before the save file is read: the newer whole copy ends up in the folder.
   void restore();
-  // After every save or clearing that reached the file: both copies take it, one generation on.
-  void record();
+  // As every save or clearing is made, before the file takes it: the quick copy takes its text
+  // (empty: no save), one generation on. False when it could not be written: the file must then
+  // be written at once, as the only copy.
+  bool quick(const std::string& text);
+  // Once the file holds the text the quick copy took last: the folder's stamp says so.
+  void stamp(const std::string& text);
 
   std::uint64_t generation() const { return generation_; }
   const std::string& quickKey() const { return key_; }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -32,14 +33,29 @@ bool writeFile(const std::string& path, const std::string& text, std::string& wh
   return ok;
 }
 
+// The same to the bit: a real that equals the old one but is written otherwise (-0 after 0) is a
+// change, and a NaN the same NaN is none.
+bool sameValue(const Value& a, const Value& b) {
+  if (a.v.index() != b.v.index()) return false;
+  if (a.isReal()) {
+    const double x = a.asReal(), y = b.asReal();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  if (!a.isList()) return a == b;
+  const ValueList &x = a.asList(), &y = b.asList();
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(), sameValue);
+}
+
+std::string listHead(std::size_t count) {
+  return "l" + std::to_string(count) + ":";
+}
+
 }  // namespace
 
 std::string encodeSave(const std::map<std::string, Value>& data) {
-  ValueList pairs;
-  pairs.reserve(data.size());
-  for (const auto& [key, value] : data) pairs.push_back(Value(ValueList{Value(key), value}));
   std::string text(kHeader);
-  text += store::encodeList(pairs);
+  text += listHead(data.size());
+  for (const auto& [key, value] : data) text += store::encodeList(ValueList{Value(key), value});
   return text;
 }
 
@@ -91,31 +107,87 @@ void SaveFile::load() {
       " and started afresh");
 }
 
+void SaveFile::set(const std::string& key, const Value& value) {
+  auto [it, fresh] = data_.try_emplace(key, value);
+  if (!fresh) {
+    if (sameValue(it->second, value)) return;
+    it->second = value;
+  }
+  pieces_.erase(key);
+}
+
+// As encodeSave(data_), from the pieces of the values that did not change.
+std::string SaveFile::text() {
+  std::string out(kHeader);
+  out += listHead(data_.size());
+  for (const auto& [key, value] : data_) {
+    auto [it, fresh] = pieces_.try_emplace(key);
+    if (fresh) it->second = store::encodeList(ValueList{Value(key), value});
+    out += it->second;
+  }
+  return out;
+}
+
 bool SaveFile::flush() {
   if (!usable_) return false;
+  std::string saving = text();
+  if (leftWaiting(saving)) return true;
+  if (!put(saving)) return false;
+  if (options_.saved) options_.saved(saving);
+  return true;
+}
+
+void SaveFile::clear() {
+  data_.clear();
+  pieces_.clear();
+  if (!usable_) return;
+  std::string none;
+  if (!leftWaiting(none) && put(none) && options_.saved) options_.saved(none);
+}
+
+bool SaveFile::leftWaiting(std::string& saving) {
+  fileHasIt_ = false;
+  if (options_.keep && options_.keep(saving) && options_.mayWait && options_.mayWait()) {
+    waiting_ = std::move(saving);
+    return true;
+  }
+  waiting_.reset();  // what waited is older than this save
+  return false;
+}
+
+bool SaveFile::writeWaiting() {
+  if (!waiting_) return false;
+  if (!fileHasIt_) {
+    fileHasIt_ = put(*waiting_);
+    if (!fileHasIt_) waiting_.reset();  // said in the log; the quick copy still holds it
+    return true;
+  }
+  std::string saving = std::move(*waiting_);
+  waiting_.reset();
+  fileHasIt_ = false;
+  if (options_.saved) options_.saved(saving);
+  return true;
+}
+
+// The file takes `saving` (empty: there is no save, so no file).
+bool SaveFile::put(const std::string& saving) {
+  if (saving.empty()) {
+    if (int err = removePath(path_)) {
+      log("store: clearing " + path_ + " failed (" + std::strerror(err) + ")");
+      return false;
+    }
+    return true;
+  }
   std::string temp = path_ + ".new";
   std::string why;
-  if (writeFile(temp, encodeSave(data_), why)) {
+  if (writeFile(temp, saving, why)) {
     int err = renamePath(temp, path_);
-    if (!err) {
-      if (options_.saved) options_.saved();
-      return true;
-    }
+    if (!err) return true;
     why = std::strerror(err);
   }
   removePath(temp);
   log("store: saving to " + path_ + " failed (" + why + "); the previous save is kept");
   return false;
-}
-
-void SaveFile::clear() {
-  data_.clear();
-  if (!usable_) return;
-  if (int err = removePath(path_)) {
-    log("store: clearing " + path_ + " failed (" + std::strerror(err) + ")");
-    return;
-  }
-  if (options_.saved) options_.saved();
 }
 
 void SaveFile::log(const std::string& line) const {

@@ -224,6 +224,44 @@ TEST_F(ComposeTest, ALookIsPaintedOnceWhileItMovesFadesAndTurns) {
   EXPECT_EQ(c.looksPainted(), 9u);
 }
 
+// States that draw the very same art (a hit area aside) share one look, as the ad panel behind
+// every screen does; states that draw anything else never do, whichever came first.
+TEST_F(ComposeTest, StatesThatDrawTheSameArtShareOneLook) {
+  load(R"({ "classes": {
+    "Root": { "children": [ { "name": "panel", "class": "Panel", "x": 100, "y": 100 } ] },
+    "Panel": { "states": 6, "art": [
+      { "shape": "rect", "x": 0, "y": 0, "w": 60, "h": 40, "fill": "#ff0000", "states": 1 },
+      { "shape": "rect", "x": 0, "y": 0, "w": 60, "h": 40, "fill": "#0000ff", "states": [2, 4] },
+      { "shape": "rect", "x": 0, "y": 0, "w": 60, "h": 40, "hitOnly": true, "states": 3 },
+      { "shape": "rect", "x": 0, "y": 0, "w": 60, "h": 40, "fill": "#00ff00", "states": [5, 6] },
+      { "shape": "rect", "x": 20, "y": 0, "w": 20, "h": 40, "fill": "#0000ff", "states": 6 } ] }
+  } })");
+  root("Root");
+  open(800, 480);
+  Compositor c(target);
+  Element* panel = stage->root()->child("panel");
+  struct Step {
+    int state;
+    std::uint64_t painted;  // looks painted so far
+    Color left, middle;     // at (110, 120) and (130, 120)
+  };
+  const Color red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0};
+  const Step steps[] = {
+      {2, 1, blue, blue},   {3, 1, blue, blue},  {4, 1, blue, blue}, {1, 2, red, red},
+      {5, 3, green, green}, {6, 4, green, blue}, {4, 4, blue, blue}, {5, 4, green, green},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE("state " + std::to_string(s.state));
+    panel->gotoAndStop(s.state);
+    c.prepare(*stage, 800, 480);
+    c.draw();
+    EXPECT_EQ(c.looksPainted(), s.painted);
+    Canvas shot = composeOffscreen(*stage, 800, 480);
+    EXPECT_EQ(shot.color(110, 120), s.left);
+    EXPECT_EQ(shot.color(130, 120), s.middle);
+  }
+}
+
 TEST_F(ComposeTest, TurnedAndFlippedLooksLandWhereThePainterPutsThem) {
   load(R"({ "classes": {
     "Root": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#000000" } ],

@@ -162,8 +162,8 @@ async function splash(context, url, toTitle, where, figure) {
 
 // A tap and the frame that answers it: from the touch's own time stamp to the end of the first
 // step begun after it that drew (steps are [ms, drew, looks painted, game ms, page time at their
-// end]); then every step until `settled` returns (the worst, how many over 16 ms), kept in the
-// file `keep` names, if any, as JSON.
+// end, wrote a piece of a save left waiting]); then every step until `settled` returns (the worst,
+// how many over 16 ms, those that wrote such a piece), kept in the file `keep` names, if any, as JSON.
 async function tapAnswer(page, tap, p, spot, name, where, figure, settled, keep) {
   await page.evaluate(() => {
     window.mgTouches = [];
@@ -182,11 +182,15 @@ async function tapAnswer(page, tap, p, spot, name, where, figure, settled, keep)
   if (keep) writeFileSync(keep, JSON.stringify({ touched, steps: after }));
   const answer = after.find((s) => s[1]);
   const costs = after.map((s) => s[0]);
+  // The steps that wrote the file and copies of a save the tap made (app/web.cpp leaves them for
+  // later, a piece a step).
+  const saving = after.filter((s) => s[5]).map((s) => ms(s[0]));
   const span = after.length ? after.at(-1)[4] - touched : NaN;
   figure(`a tap on ${name} (${where}): answered ${answer ? ms(answer[4] - touched) : 'never'} ` +
     `after the touch, by a frame of ${answer ? ms(answer[0]) : '-'}; in the next ${(span / 1000).toFixed(1)} s ` +
     `worst step ${ms(worst(costs))}, ${costs.filter((v) => v > 16).length} of ${costs.length} over 16 ms; ` +
-    `longest gap between animation frames ${ms(worst(gaps(stamps)))}${more ? `; ${more}` : ''}`);
+    `longest gap between animation frames ${ms(worst(gaps(stamps)))}` +
+    `${saving.length ? `; the file and copies of the save it made written in steps of ${saving.join(', ')}` : ''}${more ? `; ${more}` : ''}`);
 }
 
 export async function perf({ chromium, launch, url, shape, toTitle, tap, waitGame, figure, spots }) {

@@ -36,15 +36,29 @@ class SaveCopiesTest : public ScratchDir {
                  [this](const std::string& k) { quick.erase(k); }};
     return SaveCopies(file().string(), q, &log, [] { return std::string(kStamp); });
   }
+  // As the page wires them: the quick copy first, the file (or, while `watching`, the file
+  // left waiting) and the stamp after it.
   std::unique_ptr<SaveFile> open(SaveCopies& c) {
-    return std::make_unique<SaveFile>(SaveFileOptions{dir.string(), "morrowgate", &log,
-                                                      [] { return std::string(kStamp); },
-                                                      [&c] { c.record(); }});
+    return std::make_unique<SaveFile>(SaveFileOptions{
+        dir.string(), "morrowgate", &log, [] { return std::string(kStamp); },
+        [&c](const std::string& text) { c.stamp(text); },
+        [&c](const std::string& text) { return c.quick(text); }, [this] { return watching; }});
+  }
+  // The page closed and opened again: what the next start finds.
+  std::unique_ptr<SaveFile> reopen() {
+    SaveCopies c = copies();
+    c.restore();
+    return open(c);
+  }
+  std::uint64_t stamped() {
+    std::string stamp = bytesOf(stampFile());
+    auto g = stampedGeneration(stamp.substr(0, stamp.size() - 1), bytesOf(file()));
+    return g ? *g : 0;
   }
   fs::path file() const { return dir / "morrowgate.save"; }
   fs::path stampFile() const { return dir / "morrowgate.save.stamp"; }
   std::map<std::string, std::string> quick;
-  bool full = false;
+  bool full = false, watching = false;
   LinesLog log;
 };
 
@@ -140,7 +154,7 @@ TEST_F(SaveCopiesTest, AQuickCopyCutShortIsSetAsideAndTheFolderKept) {
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("set it aside"), std::string::npos) << log.lines[0];
   // The next save outnumbers everything seen, so it wins the next start.
-  s.record();
+  s.quick(saved);
   EXPECT_EQ(decodeCopy(quick[kKey])->generation, 4u);
 }
 
@@ -179,14 +193,62 @@ TEST_F(SaveCopiesTest, EverySaveReachesTheQuickCopyAndOutlivesALostFolderCopy) {
   EXPECT_EQ(open(again)->size(), 0u);
 }
 
+// While the player watches, a save is in the quick copy at once and the file waits for a later
+// frame: a page closed meanwhile still brings the save back, a later save replaces the one
+// waiting, and the folder, once written, is stamped with the generation of what it holds.
+TEST_F(SaveCopiesTest, ASaveLeftWaitingIsKeptByTheQuickCopyUntilTheFileHasIt) {
+  watching = true;
+  SaveCopies c = copies();
+  c.restore();
+  auto s = open(c);
+  s->set("lastFrame", Value(4));
+  ASSERT_TRUE(s->flush());
+  EXPECT_TRUE(s->waiting());
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_EQ(decodeCopy(quick[kKey])->text, encodeSave({{"lastFrame", Value(4)}}));
+  EXPECT_EQ(reopen()->get("lastFrame"), Value(4)) << "closed before the file was written";
+
+  s->set("lastFrame", Value(5));
+  ASSERT_TRUE(s->flush());
+  ASSERT_TRUE(s->writeWaiting());
+  EXPECT_EQ(bytesOf(file()), encodeSave({{"lastFrame", Value(5)}}));
+  EXPECT_EQ(reopen()->get("lastFrame"), Value(5)) << "closed before the file was stamped";
+  ASSERT_TRUE(s->writeWaiting());
+  EXPECT_FALSE(s->writeWaiting()) << "one file for the two saves";
+  EXPECT_EQ(stamped(), c.generation());
+  EXPECT_EQ(decodeCopy(quick[kKey])->generation, c.generation());
+
+  // A clearing waits the same way: the quick copy says at once that there is no save.
+  s->clear();
+  EXPECT_TRUE(fs::exists(file()));
+  EXPECT_EQ(reopen()->size(), 0u);
+  while (s->writeWaiting()) {
+  }
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_EQ(stamped(), c.generation());
+  EXPECT_EQ(reopen()->size(), 0u);
+
+  // Not watching (the page is hidden or closing), the file is written with the save.
+  watching = false;
+  s->set("lastFrame", Value(6));
+  ASSERT_TRUE(s->flush());
+  EXPECT_FALSE(s->waiting());
+  EXPECT_EQ(bytesOf(file()), encodeSave({{"lastFrame", Value(6)}}));
+  EXPECT_EQ(stamped(), c.generation());
+}
+
+// A quick copy that cannot be written keeps nothing: the file is then written with the save,
+// watched or not.
 TEST_F(SaveCopiesTest, AFullQuickStoreIsSaidOnceAndTheFolderStillStamped) {
   full = true;
+  watching = true;
   SaveCopies c = copies();
   c.restore();
   auto s = open(c);
   for (int i = 0; i < 3; ++i) {
     s->set("lastFrame", Value(i));
     ASSERT_TRUE(s->flush());
+    EXPECT_FALSE(s->waiting());
   }
   EXPECT_EQ(log.lines.size(), 1u);
   std::string stamp = bytesOf(stampFile());

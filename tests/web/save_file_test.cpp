@@ -22,8 +22,13 @@ constexpr const char* kStamp = "20261223T025119Z";
 class SaveFileTest : public ScratchDir {
  public:
   std::unique_ptr<SaveFile> open() {
-    return std::make_unique<SaveFile>(SaveFileOptions{
-        dir.string(), "morrowgate", &log, [] { return std::string(kStamp); }, [this] { ++saves; }});
+    return std::make_unique<SaveFile>(SaveFileOptions{dir.string(),
+                                                      "morrowgate",
+                                                      &log,
+                                                      [] { return std::string(kStamp); },
+                                                      [this](const std::string&) { ++saves; },
+                                                      {},
+                                                      {}});
   }
   fs::path file() const { return dir / "morrowgate.save"; }
   LinesLog log;
@@ -48,6 +53,38 @@ TEST_F(SaveFileTest, EveryKindComesBackAsItWent) {
   EXPECT_FALSE(s->get("never set"));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_FALSE(fs::exists(dir / "morrowgate.save.new"));
+}
+
+// Each save encodes only the values that changed: the file must still read as every value as it
+// stands, through changes of kind, of bits alone (-0 after 0) and of a list's items.
+TEST_F(SaveFileTest, EverySaveHoldsEveryValueAsItStandsNow) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<std::pair<std::string, Value>>> saves = {
+      {{"lastFrame", Value(4)}, {"score", Value(0.0)}, {"array", Value(ValueList{Value(3)})}},
+      {{"lastFrame", Value(5)}},
+      {{"score", Value(-0.0)}, {"array", Value(ValueList{Value(3), Value(12)})}},
+      {{"lastFrame", Value(5.0)}, {"score", Value(nan)}, {"min", Value("02")}},
+      {{"score", Value(nan)}, {"array", Value(ValueList{Value(12), Value(3)})}},
+      {{"min", Value()}, {"lastFrame", Value(true)}},
+  };
+  auto s = open();
+  std::map<std::string, Value> now;
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    SCOPED_TRACE("save " + std::to_string(i + 1));
+    for (const auto& [key, value] : saves[i]) {
+      s->set(key, value);
+      now[key] = value;
+    }
+    ASSERT_TRUE(s->flush());
+    EXPECT_EQ(bytesOf(file()), encodeSave(now));
+    auto back = open();
+    for (const auto& [key, value] : now) EXPECT_TRUE(sameValue(*back->get(key), value)) << key;
+  }
+  // After a clearing nothing of the old values comes back with the next save.
+  s->clear();
+  s->set("lastFrame", Value(4));
+  ASSERT_TRUE(s->flush());
+  EXPECT_EQ(bytesOf(file()), encodeSave({{"lastFrame", Value(4)}}));
 }
 
 TEST_F(SaveFileTest, AFileThatIsNoSaveIsMovedAsideNotOverwritten) {
@@ -113,7 +150,8 @@ TEST_F(SaveFileTest, WithoutAUsableFolderTheGameKeepsItsSavesInMemory) {
   for (const std::string& where : {std::string(), (root / "a file").string()}) {
     SCOPED_TRACE(where);
     log.lines.clear();
-    SaveFile s(SaveFileOptions{where, "morrowgate", &log, {}, [this] { ++saves; }});
+    SaveFile s(SaveFileOptions{
+        where, "morrowgate", &log, {}, [this](const std::string&) { ++saves; }, {}, {}});
     s.set("lastFrame", Value(1));
     EXPECT_EQ(s.get("lastFrame"), Value(1));
     EXPECT_FALSE(s.flush());
