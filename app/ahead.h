@@ -37,8 +37,9 @@ class RoomsAhead {
   // saved game would continue in first; from the start-up screen or the title, the instructions
   // screen before it, unless a game in progress is saved (Continue is then the likelier tap);
   // from the instructions screen, the hall as Next opens it. They are built anew when the
-  // view on screen changes, a step of one a call (none in the call that sees the change): a null
-  // entry after those built says more come in a later call.
+  // view on screen changes, a step of one a call (none in the call that sees the change, which
+  // copies the saved game, nor in the next, which orders the views): a null entry after those
+  // built says more come in a later call.
   std::vector<const Stage*> from(game::Game& game) {
     const std::string view = viewOf(game);
     if (view != view_) {
@@ -53,6 +54,14 @@ class RoomsAhead {
         fromInstructions_ = fromInstructions;
         if (auto it = shown_.find({kFirstRoom, 0, 0}); it != shown_.end()) it->second.stale = true;
       }
+      // What comes in which order is found in the next call, and building the first in the
+      // one after: on a slow phone the copy, the order and one view take a frame each (the
+      // copy and the order together were 10 to 25 ms of one).
+      ordered_ = false;
+      return {nullptr};
+    }
+    if (!ordered_) {
+      ordered_ = true;
       order_ = order(game);
       if (std::find(order_.begin(), order_.end(), kPlayOpens) == order_.end())
         instructions_.reset();
@@ -63,8 +72,6 @@ class RoomsAhead {
         if (at->first[1] > 0 && std::find(order_.begin(), order_.end(), at->first) == order_.end())
           retired_.push_back(shown_.extract(at));
       }
-      // Building the first comes in the next call: on a slow phone the copy and one view take
-      // a frame each.
       return {nullptr};
     }
     std::vector<const Stage*> out;
@@ -136,14 +143,22 @@ class RoomsAhead {
       return std::any_of(std::begin(kAside), std::end(kAside),
                          [&](const char* k) { return key == k; });
     };
-    auto next = [&](const std::map<std::string, Value>& m, auto it) {
-      while (it != m.end() && aside(it->first)) ++it;
-      return it;
-    };
-    auto i = next(a, a.begin()), j = next(b, b.begin());
-    for (; i != a.end() && j != b.end(); i = next(a, ++i), j = next(b, ++j))
-      if (i->first != j->first || !(i->second == j->second)) return false;
-    return i == a.end() && j == b.end();
+    // Keys are sorted in both: a key both hold is looked up among those left out only when its
+    // values differ (most of 242 are the same flags, and the look-up cost a slowed phone ms).
+    auto i = a.begin(), j = b.begin();
+    while (i != a.end() || j != b.end()) {
+      if (i != a.end() && j != b.end() && i->first == j->first) {
+        if (!(i->second == j->second) && !aside(i->first)) return false;
+        ++i, ++j;
+      } else if (i != a.end() && aside(i->first)) {
+        ++i;
+      } else if (j != b.end() && aside(j->first)) {
+        ++j;
+      } else {
+        return false;
+      }
+    }
+    return true;
   }
 
   std::vector<View> order(game::Game& game) const {
@@ -245,6 +260,7 @@ class RoomsAhead {
   std::map<View, Shown> shown_;
   std::unique_ptr<BareRoot> instructions_;
   bool fromInstructions_ = false;  // the hall ahead is the one Next opens
+  bool ordered_ = false;           // order_ is this view's
   std::vector<std::map<View, Shown>::node_type> retired_;
 };
 

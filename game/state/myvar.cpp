@@ -380,8 +380,15 @@ Value MyVar::get(std::string_view name) const {
 
 void MyVar::put(std::string_view name, const Value& v) {
   std::size_t i = index(name);
-  if (i == npos) return;
-  switch (myVarTable()[i].kind) {
+  if (i != npos) putAt(i, v);
+}
+
+const Value& MyVar::getAt(std::size_t i) const {
+  return values_.at(i);
+}
+
+void MyVar::putAt(std::size_t i, const Value& v) {
+  switch (myVarTable().at(i).kind) {
     case MyVarField::Flag:
       values_[i] = Value(v.asBool());
       break;

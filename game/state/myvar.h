@@ -49,6 +49,10 @@ class MyVar {
   // text. `put` converts whatever it is given to the field's kind.
   Value get(std::string_view name) const;
   void put(std::string_view name, const Value& value);
+  // The same by the field's place in myVarTable(), for walks of the whole table (the saved game
+  // reads and writes every saved field: by name that was a lookup each).
+  const Value& getAt(std::size_t i) const;
+  void putAt(std::size_t i, const Value& value);
 
   // Back to the start of a new play-through: false, 0, "" everywhere, `total` 63. `so` stays.
   void reset_fun();

@@ -142,8 +142,9 @@ void Ads::saveTo(KeyValueStore& so) const {
   const MyVar& mv = myVar(*this);
   so.set(kRoomKey, mv.get(kRoomKey));
   for (const AdsKey& k : adsKeys()) so.set(k.name, k.write(*this));
-  for (const MyVarField& f : myVarTable())
-    if (f.saved && f.name != kRoomKey) so.set(f.name, mv.get(f.name));
+  const std::vector<MyVarField>& table = myVarTable();
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i].saved && table[i].name != kRoomKey) so.set(table[i].name, mv.getAt(i));
 }
 
 void Ads::loadFun() {
@@ -154,8 +155,9 @@ void Ads::loadFun() {
   auto stored = [so](const std::string& key) { return so->get(key).value_or(Value()); };
   for (const AdsKey& k : adsKeys()) k.read(*this, stored(k.name));
   once = stored("once").asBool();
-  for (const MyVarField& f : myVarTable())
-    if (f.saved) mv.put(f.name, stored(f.name));
+  const std::vector<MyVarField>& table = myVarTable();
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i].saved) mv.putAt(i, stored(table[i].name));
 }
 
 }  // namespace mg::game::shell

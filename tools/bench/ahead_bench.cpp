@@ -1,6 +1,7 @@
 // ./build/<config>/tools/bench/ahead_bench: building the views painted ahead (app/ahead.h), no
 // painting: what each call of `RoomsAhead::from` costs after Play, and its parts (the copy of the
-// saved game, a game made and started, a game continued into the hall).
+// saved game, a game made and started, a game continued into the hall), and from the hall of a
+// game under way the copy a view change takes and the study continued from it.
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +96,41 @@ void hallParts(benchmark::State& state) {
   }
 }
 BENCHMARK(hallParts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// From the hall of a game under way (a saved game of 242 keys): the parts of building the study
+// ahead. Arg: 0 the copy of the saved game a view change takes, 1 the study's game (made and
+// started once) continued from it.
+void studyFromHall(benchmark::State& state) {
+  mg::bench::Screens screens;
+  if (!screens.session || !screens.reach(1)) return state.SkipWithError(screens.error.c_str());
+  mg::game::Game& game = screens.session->game();
+  const int part = static_cast<int>(state.range(0));
+  state.SetLabel(part == 0 ? "copySaved" : "continued");
+  mg::headless::MemoryStore copy(std::make_shared<std::map<std::string, mg::Value>>());
+  game.copySaved(copy);
+  mg::Scheduler clock(mg::game::kFrameRate);
+  mg::headless::MemoryStore store(std::make_shared<std::map<std::string, mg::Value>>());
+  mg::headless::FakeNetwork network;
+  mg::headless::FakeLifecycle lifecycle;
+  mg::Services services;
+  services.store = &store;
+  services.network = &network;
+  services.lifecycle = &lifecycle;
+  mg::game::Game other(game, clock, services);
+  other.start();
+  for (auto _ : state) {
+    if (part == 0) {
+      mg::headless::MemoryStore to(std::make_shared<std::map<std::string, mg::Value>>());
+      game.copySaved(to);
+      benchmark::DoNotOptimize(to.size());
+    } else {
+      for (const std::string& key : copy.keys()) store.set(key, *copy.get(key));
+      other.continueInto(5);
+    }
+  }
+  state.counters["keys"] = static_cast<double>(copy.size());
+}
+BENCHMARK(studyFromHall)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
