@@ -18,6 +18,20 @@ double msSince(Clock::time_point started) {
   return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 
+// A clock, store and silent services of its own, as each view ahead has.
+struct OwnServices {
+  mg::Scheduler clock{mg::game::kFrameRate};
+  mg::headless::MemoryStore store{std::make_shared<std::map<std::string, mg::Value>>()};
+  mg::headless::FakeNetwork network;
+  mg::headless::FakeLifecycle lifecycle;
+  mg::Services services;
+  OwnServices() {
+    services.store = &store;
+    services.network = &network;
+    services.lifecycle = &lifecycle;
+  }
+};
+
 // Calls `from` until every view ahead is built; the slowest call's ms.
 double buildAll(mg::app::RoomsAhead& rooms, mg::game::Game& game, double& calls) {
   double slowest = 0;
@@ -66,25 +80,18 @@ void hallParts(benchmark::State& state) {
   game.copySaved(copy);
   for (auto _ : state) {
     state.PauseTiming();
-    mg::Scheduler clock(mg::game::kFrameRate);
-    mg::headless::MemoryStore store(std::make_shared<std::map<std::string, mg::Value>>());
-    mg::headless::FakeNetwork network;
-    mg::headless::FakeLifecycle lifecycle;
-    mg::Services services;
-    services.store = &store;
-    services.network = &network;
-    services.lifecycle = &lifecycle;
+    OwnServices own;
     std::unique_ptr<mg::game::Game> other;
     if (part == 0) {
       state.ResumeTiming();
-      game.copySaved(store);
+      game.copySaved(own.store);
       state.PauseTiming();
     } else {
       if (part == 1) state.ResumeTiming();
-      other = std::make_unique<mg::game::Game>(game, clock, services);
+      other = std::make_unique<mg::game::Game>(game, own.clock, own.services);
       other->start();
       if (part == 1) state.PauseTiming();
-      for (const std::string& key : copy.keys()) store.set(key, *copy.get(key));
+      for (const std::string& key : copy.keys()) own.store.set(key, *copy.get(key));
       if (part == 2) {
         state.ResumeTiming();
         other->continueInto(4);
@@ -108,15 +115,8 @@ void studyFromHall(benchmark::State& state) {
   state.SetLabel(part == 0 ? "copySaved" : "continued");
   mg::headless::MemoryStore copy(std::make_shared<std::map<std::string, mg::Value>>());
   game.copySaved(copy);
-  mg::Scheduler clock(mg::game::kFrameRate);
-  mg::headless::MemoryStore store(std::make_shared<std::map<std::string, mg::Value>>());
-  mg::headless::FakeNetwork network;
-  mg::headless::FakeLifecycle lifecycle;
-  mg::Services services;
-  services.store = &store;
-  services.network = &network;
-  services.lifecycle = &lifecycle;
-  mg::game::Game other(game, clock, services);
+  OwnServices own;
+  mg::game::Game other(game, own.clock, own.services);
   other.start();
   for (auto _ : state) {
     if (part == 0) {
@@ -124,7 +124,7 @@ void studyFromHall(benchmark::State& state) {
       game.copySaved(to);
       benchmark::DoNotOptimize(to.size());
     } else {
-      for (const std::string& key : copy.keys()) store.set(key, *copy.get(key));
+      for (const std::string& key : copy.keys()) own.store.set(key, *copy.get(key));
       other.continueInto(5);
     }
   }
