@@ -297,7 +297,7 @@ void Compositor::walk(const Element& e, const Transform& t, double alpha) {
 // screen from the title on is one flat rect over eight states; keyed by the state, each screen
 // painted its whole-screen look again (a third of a second of a slowed phone's CPU).
 int Compositor::artAlike(const ClassDef& def, int state) const {
-  if (state < 1 || state > def.stateCount) return state;
+  if (def.stateCount <= 1 || state < 1 || state > def.stateCount) return state;
   auto [it, fresh] = artAlike_.try_emplace(&def);
   std::vector<int>& first = it->second;
   if (fresh) {
