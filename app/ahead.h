@@ -219,7 +219,8 @@ class RoomsAhead {
   };
 
   // Builds a view a step a call, each about a slowed phone's frame of work: the game made and
-  // started, then continued into the view. False while a step is left.
+  // started (or, built before, its room taken down), then continued into the view. False while
+  // a step is left.
   bool build(Shown& shown, View v, const game::Game& onScreen) {
     // Timers of the copies never run: a copy that has gathered many starts afresh.
     if (shown.game && shown.clock.timerCount() > kMostTimers) {
@@ -234,6 +235,11 @@ class RoomsAhead {
         shown.services.lifecycle = &shown.lifecycle;
         shown.game = std::make_unique<game::Game>(onScreen, shown.clock, shown.services);
         shown.game->start();
+        return false;
+      }
+      // Taking the room down and building it again were one step of 10 to 20 ms.
+      if (const Element* root = shown.game->ads(); root && game::shell::roomView(root->state())) {
+        shown.game->leaveRoom();
         return false;
       }
       shown.store.clear();

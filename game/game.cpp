@@ -87,8 +87,13 @@ void Game::continueInto(int room) {
   if (!a || !shell::roomView(room) || !myVar_->so) return;
   myVar_->so->set("lastFrame", Value(room));
   // A room view is built anew only when it is entered from another screen.
-  if (root->state() == room) root->gotoAndStop(shell::kInstructions);
+  if (root->state() == room) leaveRoom();
   a->loadbtn_fun();
+}
+
+void Game::leaveRoom() {
+  Element* root = ads();
+  if (root && shell::roomView(root->state())) root->gotoAndStop(shell::kInstructions);
 }
 
 void Game::playThenNext() {

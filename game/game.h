@@ -50,6 +50,10 @@ class Game {
   // Play, then Next on the instructions screen it opens: a new game (this game's own store
   // cleared, as Play clears it) into the hall, whatever the screen on show.
   void playThenNext();
+  // Takes the room view on show down to the instructions screen (little to build): continuing
+  // into that room then builds it without taking it down first. The two halves of building
+  // again the view a game shows, for a caller that spreads them over two frames.
+  void leaveRoom();
   // The hotspots that a tap would open now: of the room view's outer hotspot set, or with one of
   // its close-ups open, of the inner set inside it (none while an inner close-up is open).
   std::vector<int> closeUpsToOpen() const;
