@@ -12,6 +12,7 @@
 
 #include "app/ahead.h"
 #include "app/bare_root.h"
+#include "app/splash_ahead.h"
 #include "app/view.h"
 #include "game/game.h"
 #include "game/shell/screens.h"
@@ -65,7 +66,7 @@ struct WebGame {
   bool watching = false;
   std::unique_ptr<mg::app::BareRoot>
       bare;  // the first frame's, kept: looks are remembered by element
-  std::unique_ptr<mg::app::BareRoot> title;  // the title as it first shows, painted ahead
+  std::unique_ptr<mg::app::SplashAhead> splashAhead;  // what the start-up screen shows next
   int framesBeforeGame = 0;
   double firstOnScreenMs = -1;  // the page's clock when its first frame went to the screen
   double headStartMs = 0;       // the game's clock catches up this much in its first frame
@@ -316,21 +317,19 @@ bool buildGame() {
 }
 
 // What the window paints in frames where nothing moves, once every picture is in: while the
-// start-up screen shows (its splash stands still for its first four seconds) the title it ends
-// in, as it first shows (its whole-screen pictures would take the frame that shows it half a
-// second on a slow phone), then what `RoomsAhead` names: the screen Play opens, the rooms.
+// start-up screen shows (its splash stands still for its first four seconds) what its splash
+// lights as it plays on and the title it ends in (`SplashAhead`: the glow's picture alone was a
+// tenth of a second of a slow phone's frame, the title's whole-screen pictures half a second),
+// then what `RoomsAhead` names: the screen Play opens, the rooms.
 std::vector<const mg::Stage*> paintNext() {
   if (!web->restIn) return {nullptr};  // more to come once they are
   std::vector<const mg::Stage*> next;
   const mg::Element* ads = web->game->ads();
   if (ads && ads->state() == 1) {
-    if (!web->title) {
-      web->title = std::make_unique<mg::app::BareRoot>(web->library);
-      web->title->stage.root()->gotoAndStop("playpage");
-    }
-    next.push_back(&web->title->stage);
+    if (!web->splashAhead) web->splashAhead = std::make_unique<mg::app::SplashAhead>(web->library);
+    next = web->splashAhead->stages();
   } else {
-    web->title.reset();  // the title has shown: its looks are the game's own now
+    web->splashAhead.reset();  // the title has shown: its looks are the game's own now
   }
   for (const mg::Stage* room : web->rooms->from(*web->game)) next.push_back(room);
   return next;
