@@ -6,9 +6,10 @@
 //
 // The splash as it ends shows everything it lights: the pictures its keys scale (the glow, the
 // flame) are painted once at their largest whatever state shows them, and the compositor paints
-// what its keys move (the name rising) at every quarter pixel it may land on. The title's copy
-// runs its snow (and nothing else of the game), so the flakes' 32 blurred pictures, a layer
-// each, are painted too: they were half of the frame that shows the title.
+// what its keys move (the name rising) at every quarter pixel it may land on. A last copy of the
+// title runs its snow (and nothing else of the game), so the flakes' 32 blurred pictures, a
+// layer each, are painted too (they were half of the frame that shows the title); it comes after
+// a bare one, so its thousand flakes are walked only once the title's own pictures are painted.
 
 #include <memory>
 #include <vector>
@@ -29,9 +30,11 @@ class SplashAhead {
       lit_ = std::make_unique<BareRoot>(library_);
       if (Element* splash = lit_->stage.root()->child("splash"))
         splash->gotoAndStop(game::shell::Splash::kLastState);
-      title_ = std::make_unique<SnowyTitle>(library_);
+      title_ = std::make_unique<BareRoot>(library_);
+      title_->stage.root()->gotoAndStop("playpage");
+      snowy_ = std::make_unique<SnowyTitle>(library_);
     }
-    return {&lit_->stage, &title_->stage};
+    return {&lit_->stage, &title_->stage, &snowy_->stage};
   }
 
  private:
@@ -53,8 +56,8 @@ class SplashAhead {
   };
 
   const Library& library_;
-  std::unique_ptr<BareRoot> lit_;
-  std::unique_ptr<SnowyTitle> title_;
+  std::unique_ptr<BareRoot> lit_, title_;
+  std::unique_ptr<SnowyTitle> snowy_;
 };
 
 }  // namespace mg::app

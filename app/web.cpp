@@ -110,6 +110,12 @@ std::uint64_t looksPainted() {
   return c ? c->looksPainted() : 0;
 }
 
+// The start-up splash while the start-up screen shows, else null.
+const mg::Element* splashShown() {
+  const mg::Element* ads = web->game->ads();
+  return ads && ads->state() == 1 ? ads->child("splash") : nullptr;
+}
+
 // The page brings the pictures the start-up screen does not show while the splash plays. The
 // game runs on the splash alone until its last tick, which hands over to the title: there it
 // waits, its clock standing still, until they are in, and the page says it is still loading.
@@ -117,8 +123,7 @@ bool waitForPictures() {
   if (!web->restIn && mg::web::restArrived()) web->restIn = true;
   bool wait = false;
   if (!web->restIn) {
-    const mg::Element* ads = web->game->ads();
-    const mg::Element* splash = ads && ads->state() == 1 ? ads->child("splash") : nullptr;
+    const mg::Element* splash = splashShown();
     wait = !splash || splash->state() >= mg::game::shell::Splash::kLastState - 1;
   }
   if (wait != web->held) mg::web::showWaiting(wait);
@@ -335,6 +340,24 @@ std::vector<const mg::Stage*> paintNext() {
   return next;
 }
 
+// While the splash stands still (its first four seconds) nothing moves and a tap only starts the
+// sound: frames paint ahead longer there, for all the splash and the title it ends in must be
+// painted by then (at 8 ms a frame a loaded machine slowed 4x left the title half painted, a
+// frame of a tenth of a second when it showed).
+constexpr double kSplashAheadMs = 14;
+bool splashStill() {
+  const mg::Element* splash = splashShown();
+  return splash && splash->state() == 1 && !splash->playing();
+}
+
+// While the splash lights its candle its lowest layers settle only for moments (the line under
+// the room goes, the glow stops widening, the name rising): the window makes no picture of them
+// then, each a stall of a frame's length on a software GPU. It is made once the title shows.
+bool splashPlaying() {
+  const mg::Element* splash = splashShown();
+  return splash && splash->playing();
+}
+
 // The page has shown the start-up screen since its first frame, and the splash stands still on
 // that same picture for its first seconds: the game's clock counts from that frame, so the splash
 // ends as long after it as it lasts, however long the game took to be made. At most half the
@@ -362,6 +385,7 @@ bool startGame() {
     web->window->beforeFrame = [] {
       catchUpFirstFrame();
       web->network.poll();
+      web->window->aheadMs = splashStill() ? kSplashAheadMs : mg::sdl::GameWindow::kAheadMs;
     };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
@@ -369,6 +393,7 @@ bool startGame() {
     web->rooms = std::make_unique<mg::app::RoomsAhead>();
     web->window->ahead = paintNext;
     web->window->hold = waitForPictures;
+    web->window->unsettled = splashPlaying;
     web->game->start();
     web->headStartMs = headStartMs;
     mg_web_started();
