@@ -115,8 +115,13 @@ class Compositor {
   double pixelsPainted() const { return paintedPixels_; }
   std::size_t looksCached() const { return looks_.size(); }
   std::size_t atlasPages() const;
-  // How many of the last frame's quads came from the kept picture of its lowest layers.
-  std::size_t quadsKept() const { return keptFrom_; }
+  // How many of the last frame's quads came from the kept picture of its still layers.
+  std::size_t quadsKept() const { return keptCount_; }
+  // Kept pictures made since the compositor was made.
+  std::uint64_t keptPictures() const { return keptMade_; }
+  // The draw calls SDL's batching made of the last frame's quads (the kept picture's copy
+  // included; not the pictures made of it).
+  std::size_t batches() const { return batches_; }
   Renderer& painter() { return painter_; }
   // False paints a changing text into its element's look again, as every other text is.
   bool glyphTexts = true;
@@ -203,8 +208,12 @@ class Compositor {
   void appendKey(std::string& key, const Element& e, bool group) const;
   void sweep();
   void drawFrame();
-  void drawQuads(std::size_t from, std::size_t to);
-  std::size_t keepLowest(bool settle);
+  enum class Layer { All, Kept, Over };
+  void drawQuads(Layer layer);
+  void matchDrawn();
+  bool keptFits();
+  std::size_t stillQuads(double& area);
+  std::size_t keepStill(bool settle);
   void dropKept();
 
   SDL_Renderer* target_;
@@ -233,17 +242,23 @@ class Compositor {
   double aheadBudget_ = -1, aheadKept_ = 0;
   bool aheadLeft_ = false;
 
-  // On a GPU, the lowest quads that stay the same frame after frame (a sky under falling snow,
-  // a room under its clock) are drawn once into a picture of the whole output, and a frame
-  // copies that picture and draws the rest over it: a GPU that paints in software (a phone's
-  // browser without one, SwiftShader) pays for every pixel of every layer.
+  // On a GPU, the quads that stay the same frame after frame (a sky under falling snow, a room
+  // and its bar round a clock's digits) are drawn once into a picture of the whole output, and
+  // a frame copies that picture and draws the rest over it: a GPU that paints in software (a
+  // phone's browser without one, SwiftShader) pays for every pixel of every layer, and a
+  // browser for every call it makes of WebGL.
   bool keepsLayers_ = false;
   SDL_Texture* kept_ = nullptr;
-  std::vector<Quad> keptQuads_;
+  std::vector<Quad> keptQuads_;  // the quads it holds, lowest first
   int keptW_ = 0, keptH_ = 0;
-  std::size_t keptFrom_ = 0;
-  std::size_t settledQuads_ = 0;  // the lowest quads equal to the last frame's, and for how long
-  int settledFrames_ = 0;
+  std::size_t keptCount_ = 0, batches_ = 0;
+  std::uint64_t keptMade_ = 0;
+  // Per quad of this frame: the same as in the frame drawn last, held by the kept picture, and
+  // held by a new one; how many a new one would hold, and for how many frames that has held.
+  std::vector<char> same_, inKept_, candidate_;
+  std::size_t calmCount_ = 0;
+  int calmFrames_ = 0;
+  std::vector<Rect> reaches_;
   std::vector<const Look*> quadLooks_;  // the look of each of this frame's quads
 };
 
