@@ -167,6 +167,8 @@ void Compositor::dropTextures() {
   memos_.clear();
   memoOrder_.clear();
   aheadOrder_.clear();
+  seen_.clear();
+  aheadSeen_.clear();
   for (Page& p : pages_)
     if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
@@ -265,11 +267,13 @@ bool Compositor::prepare(const Stage& stage, int w, int h) {
   Viewport v = fitDesign(w, h, stage.width(), stage.height());
   bool resized = v.outW != view_.outW || v.outH != view_.outH;
   if (resized) forgetAhead();  // looks of another size are no use ahead
+  if (resized || v.area.x != view_.area.x || v.area.y != view_.area.y || v.scale != view_.scale)
+    ++viewSerial_;
   view_ = v;
   quads_.clear();
   quadLooks_.clear();
   Element* root = stage.root();
-  memoAt_ = 0;
+  memoAt_ = seenAt_ = 0;
   if (root && root->visible && !view_.area.empty())
     walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
   sweep();
@@ -283,12 +287,48 @@ void Compositor::walk(const Element& e, const Transform& t, double alpha) {
   if (aheadBudget_ == 0 && aheadLeft_) return;
   if (!e.filters.empty()) {
     // A filtered element is filtered as one picture, children and all.
-    emit(e, t, alpha, true);
+    emit(e, t, alpha, true, false);
     return;
   }
-  if (hasOwnLook(e)) emit(e, t, alpha, false);
+  const std::size_t at = seenAt_;
+  const Seen seen = seenOf(e);  // a copy: the walk below grows the list
+  // A frame skips a look that lay wholly off the design area the last time, placed exactly as
+  // now: a room keeps the bar's icons parked off screen, dozens of them.
+  const bool frame = aheadBudget_ < 0;
+  const std::array<double, 6> placed{t.a, t.b, t.c, t.d, t.tx, t.ty};
+  if (seen.look && !(frame && seen.off && seen.placed == placed && seen.alpha == alpha &&
+                     seen.texts == painter_.texts && seen.view == viewSerial_)) {
+    const std::size_t before = quads_.size();
+    emit(e, t, alpha, false, seen.text);
+    if (frame && !seen.text) {
+      Seen& s = seen_[at];
+      s.off = quads_.size() == before;
+      s.placed = placed;
+      s.alpha = alpha;
+      s.texts = painter_.texts;
+      s.view = viewSerial_;
+    }
+  }
   for (const auto& child : e.children())
     if (child->visible) walk(*child, t * child->localTransform(), alpha * child->alpha);
+}
+
+// Whether the element shows a look of its own and a text that changes, in the order the last
+// walk met them: found by going through the class's art only when its class or state differ.
+// A room's walk meets a few hundred elements once a second, and their art lies all over memory.
+// Beside it, whether its look lay off the design area in the last frame, and placed how.
+const Compositor::Seen& Compositor::seenOf(const Element& e) {
+  if (seenAt_ == seen_.size()) seen_.emplace_back();
+  Seen& s = seen_[seenAt_++];
+  if (s.element != &e || s.def != &e.def() || s.state != e.state()) {
+    s = Seen{};
+    s.element = &e;
+    s.def = &e.def();
+    s.state = e.state();
+    s.look = hasOwnLook(e);
+    s.text = showsOwnText(e);
+  }
+  return s;
 }
 
 void Compositor::appendKey(std::string& key, const Element& e, bool group) const {
@@ -641,9 +681,11 @@ bool Compositor::paintAhead(const Stage& stage, int w, int h, double& budgetPixe
   aheadLeft_ = false;
   // The stage ahead walks in an order of its own, leaving the frames' order as it was.
   std::swap(memoOrder_, aheadOrder_);
-  memoAt_ = 0;
+  std::swap(seen_, aheadSeen_);
+  memoAt_ = seenAt_ = 0;
   walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
   std::swap(memoOrder_, aheadOrder_);
+  std::swap(seen_, aheadSeen_);
   budgetPixels = aheadBudget_;
   aheadBudget_ = -1;
   quads_ = std::move(frame);
@@ -656,7 +698,7 @@ void Compositor::forgetAhead() {
   aheadKept_ = 0;
 }
 
-void Compositor::emit(const Element& e, const Transform& t, double alpha, bool group) {
+void Compositor::emit(const Element& e, const Transform& t, double alpha, bool group, bool text) {
   Quad q;
   q.alpha = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
   if (q.alpha == 0) return;
@@ -671,7 +713,7 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
     sy = -sn * t.c + cs * t.d;
     skewed = std::fabs(cs * t.c + sn * t.d) > 1e-3 * std::max(sx, std::fabs(sy));
   }
-  if (upright && !group && glyphTexts && showsOwnText(e) && emitGlyphs(e, t, q)) return;
+  if (upright && !group && glyphTexts && text && emitGlyphs(e, t, q)) return;
   const Look* shown = nullptr;
   if (upright || skewed) {
     Point origin;
@@ -829,13 +871,35 @@ void Compositor::drawFrame() {
   }
 }
 
+namespace {
+
+// The output pixels a quad may touch, a pixel more on every side (a turned one: all it can
+// reach round its turn's centre).
+Rect reachOf(const Quad& q) {
+  if (q.angle == 0) return {q.x - 1.0, q.y - 1.0, q.w + 2.0, q.h + 2.0};
+  const double r = std::hypot(std::max(q.cx, q.w - q.cx), std::max(q.cy, q.h - q.cy)) + 1;
+  return {q.x + q.cx - r, q.y + q.cy - r, 2 * r, 2 * r};
+}
+
+}  // namespace
+
 // Draws this frame's quads of one layer (all of them, those the kept picture holds, or those
 // drawn over it), clipped to the design area, and counts the draw calls SDL's batching makes of
 // them: it sends each run of quads from one texture with one blend mode as one.
 void Compositor::drawQuads(Layer layer) {
   const IntRect& a = view_.area;
   SDL_Rect clip{a.x, a.y, a.w, a.h};
-  SDL_RenderSetClipRect(target_, &clip);
+  // No clip where every quad lies inside the design area (a clock's digits): on WebGL each
+  // clip turned on and off again is calls of its own.
+  const Rect area{double(a.x), double(a.y), double(a.w), double(a.h)};
+  bool inside = true;
+  for (std::size_t i = 0; i < quads_.size() && inside; ++i) {
+    if (layer != Layer::All && (inKept_[i] != 0) != (layer == Layer::Kept)) continue;
+    const Rect r = reachOf(quads_[i]);
+    inside = r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w &&
+             r.y + r.h <= area.y + area.h;
+  }
+  if (!inside) SDL_RenderSetClipRect(target_, &clip);
   SDL_Texture* last = nullptr;
   bool lastReplace = false;
   for (std::size_t i = 0; i < quads_.size(); ++i) {
@@ -863,7 +927,7 @@ void Compositor::drawQuads(Layer layer) {
                         q.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     }
   }
-  SDL_RenderSetClipRect(target_, nullptr);
+  if (!inside) SDL_RenderSetClipRect(target_, nullptr);
 }
 
 void Compositor::dropKept() {
@@ -872,18 +936,6 @@ void Compositor::dropKept() {
   keptQuads_.clear();
   calmFrames_ = 0;
 }
-
-namespace {
-
-// The output pixels a quad may touch, a pixel more on every side (a turned one: all it can
-// reach round its turn's centre).
-Rect reachOf(const Quad& q) {
-  if (q.angle == 0) return {q.x - 1.0, q.y - 1.0, q.w + 2.0, q.h + 2.0};
-  const double r = std::hypot(std::max(q.cx, q.w - q.cx), std::max(q.cy, q.h - q.cy)) + 1;
-  return {q.x + q.cx - r, q.y + q.cy - r, 2 * r, 2 * r};
-}
-
-}  // namespace
 
 // Which of this frame's quads are the same as in the frame drawn last. The quads are lined up
 // by their place in the list where both frames have as many (a clock's digit turns in place),
@@ -903,8 +955,8 @@ void Compositor::matchDrawn() {
 }
 
 // Marks in `inKept_` the quads the kept picture holds in this frame: its quads, found in order
-// among this frame's. False when it holds one this frame lacks, or when a quad drawn over it
-// would lie under one of its quads above that quad (draw order counts where pixels overlap).
+// among this frame's. False when it holds one this frame lacks, or when one of its quads lies
+// over a quad drawn over it, below it in the frame (draw order counts where pixels overlap).
 bool Compositor::keptFits() {
   inKept_.assign(quads_.size(), 0);
   if (!kept_ || keptQuads_.empty()) return false;
@@ -915,16 +967,33 @@ bool Compositor::keptFits() {
       ++k;
     }
   if (k < keptQuads_.size()) return false;
-  reaches_.clear();
-  for (std::size_t i = quads_.size(); i-- > 0;) {
+  under_.clear();
+  for (std::size_t i = 0; i < quads_.size(); ++i) {
     const Rect r = reachOf(quads_[i]);
-    if (inKept_[i])
-      reaches_.push_back(r);
-    else if (std::any_of(reaches_.begin(), reaches_.end(),
-                         [&](const Rect& o) { return r.intersects(o); }))
+    if (!inKept_[i])
+      addUnder(r);
+    else if (liesOver(r))
       return false;
   }
   return true;
+}
+
+void Compositor::addUnder(const Rect& r) {
+  if (under_.empty()) {
+    underBox_ = r;
+  } else {
+    const double x = std::min(underBox_.x, r.x), y = std::min(underBox_.y, r.y);
+    underBox_ = {x, y, std::max(underBox_.x + underBox_.w, r.x + r.w) - x,
+                 std::max(underBox_.y + underBox_.h, r.y + r.h) - y};
+  }
+  under_.push_back(r);
+}
+
+// Whether `r` meets a quad drawn over the kept picture below it (most lie clear of the box
+// round them all: a clock's digits are in one corner).
+bool Compositor::liesOver(const Rect& r) const {
+  return !under_.empty() && r.intersects(underBox_) &&
+         std::any_of(under_.begin(), under_.end(), [&](const Rect& o) { return r.intersects(o); });
 }
 
 // Which quads a new kept picture would hold (in `candidate_`, their area in `area`): those the
@@ -934,7 +1003,7 @@ bool Compositor::keptFits() {
 // flake or a flame would soon reach under what a picture held over it.
 std::size_t Compositor::stillQuads(double& area) {
   candidate_.assign(quads_.size(), 0);
-  reaches_.clear();
+  under_.clear();
   std::size_t count = 0;
   area = 0;
   for (std::size_t i = 0; i < quads_.size(); ++i) {
@@ -943,9 +1012,8 @@ std::size_t Compositor::stillQuads(double& area) {
     const bool still = same_[i] && look.texture;
     if (!still && !look.glyph) break;
     const Rect r = reachOf(q);
-    if (look.glyph || std::any_of(reaches_.begin(), reaches_.end(),
-                                  [&](const Rect& o) { return r.intersects(o); })) {
-      reaches_.push_back(r);
+    if (look.glyph || liesOver(r)) {
+      addUnder(r);
       continue;
     }
     candidate_[i] = 1;

@@ -159,7 +159,18 @@ class Compositor {
   };
 
   void walk(const Element& e, const Transform& t, double alpha);
-  void emit(const Element& e, const Transform& t, double alpha, bool group);
+  void emit(const Element& e, const Transform& t, double alpha, bool group, bool text);
+  struct Seen {
+    const Element* element = nullptr;
+    const ClassDef* def = nullptr;
+    int state = 0;
+    bool look = false, text = false;
+    bool off = false, texts = false;
+    std::array<double, 6> placed{};
+    double alpha = 0;
+    std::uint64_t view = 0;
+  };
+  const Seen& seenOf(const Element& e);
   bool emitGlyphs(const Element& e, const Transform& t, const Quad& q);
   Look* glyphLook(const Renderer::GlyphSpot& g);
   // The look an element was last given, and what its key was made of.
@@ -212,6 +223,8 @@ class Compositor {
   void drawQuads(Layer layer);
   void matchDrawn();
   bool keptFits();
+  void addUnder(const Rect& r);
+  bool liesOver(const Rect& r) const;
   std::size_t stillQuads(double& area);
   std::size_t keepStill(bool settle);
   void dropKept();
@@ -225,6 +238,10 @@ class Compositor {
   // The memos in the order the last walk asked for them, and how far this walk has come.
   std::vector<std::pair<const Element*, Memo*>> memoOrder_, aheadOrder_;
   std::size_t memoAt_ = 0;
+  // What each element the walk meets shows, in the same order (see seenOf).
+  std::vector<Seen> seen_, aheadSeen_;
+  std::size_t seenAt_ = 0;
+  std::uint64_t viewSerial_ = 0;  // changes with where the design area lands
   std::vector<Page> pages_;
   std::vector<Quad> quads_, drawn_;
   bool drawnValid_ = false;
@@ -258,7 +275,8 @@ class Compositor {
   std::vector<char> same_, inKept_, candidate_;
   std::size_t calmCount_ = 0;
   int calmFrames_ = 0;
-  std::vector<Rect> reaches_;
+  std::vector<Rect> under_;  // the quads drawn over the picture below the one looked at
+  Rect underBox_;
   std::vector<const Look*> quadLooks_;  // the look of each of this frame's quads
 };
 

@@ -316,12 +316,13 @@ int Renderer::glyphStep(char from, char to, int px, bool bold) {
   auto it = steps_.find(key);
   if (it != steps_.end()) return it->second;
   TTF_Font* f = font(px, bold);
-  int pair = 0, second = 0, h = 0;
+  int pair = 0, h = 0;
   if (f) {
-    const char both[] = {from, to, 0}, alone[] = {to, 0};
+    const char both[] = {from, to, 0};
     TTF_SizeUTF8(f, both, &pair, &h);
-    if (to) TTF_SizeUTF8(f, alone, &second, &h);
   }
+  // Less the second glyph's own width, its step to the line's end (asked of the font once).
+  const int second = to ? glyphStep(to, 0, px, bold) : 0;
   return steps_[key] = pair - second;
 }
 
