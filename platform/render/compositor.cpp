@@ -960,15 +960,17 @@ void Compositor::matchDrawn() {
 bool Compositor::keptFits() {
   inKept_.assign(quads_.size(), 0);
   if (!kept_ || keptQuads_.empty()) return false;
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < quads_.size() && k < keptQuads_.size(); ++i)
+  std::size_t k = 0, i = 0;
+  for (; i < quads_.size() && k < keptQuads_.size(); ++i)
     if (quads_[i] == keptQuads_[k]) {
       inKept_[i] = 1;
       ++k;
     }
   if (k < keptQuads_.size()) return false;
+  // Up to its highest quad: what lies above that (a title's snow) is drawn over it anyway.
+  const std::size_t top = i;
   under_.clear();
-  for (std::size_t i = 0; i < quads_.size(); ++i) {
+  for (i = 0; i < top; ++i) {
     const Rect r = reachOf(quads_[i]);
     if (!inKept_[i])
       addUnder(r);
