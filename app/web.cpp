@@ -12,6 +12,7 @@
 
 #include "app/ahead.h"
 #include "app/bare_root.h"
+#include "app/splash_ahead.h"
 #include "app/view.h"
 #include "game/game.h"
 #include "game/shell/screens.h"
@@ -65,7 +66,7 @@ struct WebGame {
   bool watching = false;
   std::unique_ptr<mg::app::BareRoot>
       bare;  // the first frame's, kept: looks are remembered by element
-  std::unique_ptr<mg::app::BareRoot> title;  // the title as it first shows, painted ahead
+  std::unique_ptr<mg::app::SplashAhead> splashAhead;  // what the start-up screen shows next
   int framesBeforeGame = 0;
   double firstOnScreenMs = -1;  // the page's clock when its first frame went to the screen
   double headStartMs = 0;       // the game's clock catches up this much in its first frame
@@ -109,6 +110,12 @@ std::uint64_t looksPainted() {
   return c ? c->looksPainted() : 0;
 }
 
+// The start-up splash while the start-up screen shows, else null.
+const mg::Element* splashShown() {
+  const mg::Element* ads = web->game->ads();
+  return ads && ads->state() == 1 ? ads->child("splash") : nullptr;
+}
+
 // The page brings the pictures the start-up screen does not show while the splash plays. The
 // game runs on the splash alone until its last tick, which hands over to the title: there it
 // waits, its clock standing still, until they are in, and the page says it is still loading.
@@ -116,8 +123,7 @@ bool waitForPictures() {
   if (!web->restIn && mg::web::restArrived()) web->restIn = true;
   bool wait = false;
   if (!web->restIn) {
-    const mg::Element* ads = web->game->ads();
-    const mg::Element* splash = ads && ads->state() == 1 ? ads->child("splash") : nullptr;
+    const mg::Element* splash = splashShown();
     wait = !splash || splash->state() >= mg::game::shell::Splash::kLastState - 1;
   }
   if (wait != web->held) mg::web::showWaiting(wait);
@@ -316,24 +322,40 @@ bool buildGame() {
 }
 
 // What the window paints in frames where nothing moves, once every picture is in: while the
-// start-up screen shows (its splash stands still for its first four seconds) the title it ends
-// in, as it first shows (its whole-screen pictures would take the frame that shows it half a
-// second on a slow phone), then what `RoomsAhead` names: the screen Play opens, the rooms.
+// start-up screen shows (its splash stands still for its first four seconds) what its splash
+// lights as it plays on and the title it ends in (`SplashAhead`: the glow's picture alone was a
+// tenth of a second of a slow phone's frame, the title's whole-screen pictures half a second),
+// then what `RoomsAhead` names: the screen Play opens, the rooms.
 std::vector<const mg::Stage*> paintNext() {
   if (!web->restIn) return {nullptr};  // more to come once they are
   std::vector<const mg::Stage*> next;
   const mg::Element* ads = web->game->ads();
   if (ads && ads->state() == 1) {
-    if (!web->title) {
-      web->title = std::make_unique<mg::app::BareRoot>(web->library);
-      web->title->stage.root()->gotoAndStop("playpage");
-    }
-    next.push_back(&web->title->stage);
+    if (!web->splashAhead) web->splashAhead = std::make_unique<mg::app::SplashAhead>(web->library);
+    next = web->splashAhead->stages();
   } else {
-    web->title.reset();  // the title has shown: its looks are the game's own now
+    web->splashAhead.reset();  // the title has shown: its looks are the game's own now
   }
   for (const mg::Stage* room : web->rooms->from(*web->game)) next.push_back(room);
   return next;
+}
+
+// While the splash stands still (its first four seconds) nothing moves and a tap only starts the
+// sound: frames paint ahead longer there, for all the splash and the title it ends in must be
+// painted by then (at 8 ms a frame a loaded machine slowed 4x left the title half painted, a
+// frame of a tenth of a second when it showed).
+constexpr double kSplashAheadMs = 14;
+bool splashStill() {
+  const mg::Element* splash = splashShown();
+  return splash && splash->state() == 1 && !splash->playing();
+}
+
+// While the splash lights its candle its lowest layers settle only for moments (the line under
+// the room goes, the glow stops widening, the name rising): the window makes no picture of them
+// then, each a stall of a frame's length on a software GPU. It is made once the title shows.
+bool splashPlaying() {
+  const mg::Element* splash = splashShown();
+  return splash && splash->playing();
 }
 
 // The page has shown the start-up screen since its first frame, and the splash stands still on
@@ -363,6 +385,7 @@ bool startGame() {
     web->window->beforeFrame = [] {
       catchUpFirstFrame();
       web->network.poll();
+      web->window->aheadMs = splashStill() ? kSplashAheadMs : mg::sdl::GameWindow::kAheadMs;
     };
     web->window->viewKey = [] { return mg::app::viewOf(*web->game); };
     // The rooms a player can walk to next are painted in frames where nothing moves, so walking
@@ -370,6 +393,7 @@ bool startGame() {
     web->rooms = std::make_unique<mg::app::RoomsAhead>();
     web->window->ahead = paintNext;
     web->window->hold = waitForPictures;
+    web->window->unsettled = splashPlaying;
     web->game->start();
     web->headStartMs = headStartMs;
     mg_web_started();

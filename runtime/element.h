@@ -72,6 +72,8 @@ class Element : public std::enable_shared_from_this<Element> {
   const std::string& className() const { return def_->name; }
   Stage& stage() const { return *stage_; }
   Element* parent() const { return parent_; }
+  // Which content child of its parent's class this is (its keys), or null.
+  const ChildDef* childDef() const { return fromDef_; }
   bool onStage() const;  // attached, through its ancestors, to the stage's root
   const std::vector<std::shared_ptr<Element>>& children() const { return children_; }
   Element* child(std::string_view childName) const;

@@ -54,6 +54,39 @@ bool hasOwnLook(const Element& e) {
   return false;
 }
 
+// How many times larger than now its keys make an element at their largest, along each axis (1
+// where they do not scale it, or it is at its largest already); false where no key scales it.
+// Such a look is painted once at that size and drawn smaller (the splash's glow widening).
+bool keyedGrowth(const Element& e, double& gx, double& gy) {
+  gx = gy = 1;
+  const ChildDef* cd = e.childDef();
+  if (!cd || cd->keys.size() < 2) return false;
+  double mx = 0, my = 0, lx = HUGE_VAL, ly = HUGE_VAL;
+  for (const Keyframe& k : cd->keys) {
+    mx = std::max(mx, std::fabs(k.placement.scaleX));
+    my = std::max(my, std::fabs(k.placement.scaleY));
+    lx = std::min(lx, std::fabs(k.placement.scaleX));
+    ly = std::min(ly, std::fabs(k.placement.scaleY));
+  }
+  if (mx == lx && my == ly) return false;
+  const double sx = std::fabs(e.scaleX), sy = std::fabs(e.scaleY);
+  if (sx > 0 && sx < mx) gx = mx / sx;
+  if (sy > 0 && sy < my) gy = my / sy;
+  return true;
+}
+
+// Whether its keys move an element across the screen, along each axis.
+bool keyedMotion(const Element& e, bool& inX, bool& inY) {
+  inX = inY = false;
+  const ChildDef* cd = e.childDef();
+  if (!cd || cd->keys.size() < 2) return false;
+  for (const Keyframe& k : cd->keys) {
+    inX = inX || k.placement.x != cd->keys.front().placement.x;
+    inY = inY || k.placement.y != cd->keys.front().placement.y;
+  }
+  return inX || inY;
+}
+
 bool showsOwnText(const Element& e) {
   for (const Art& art : e.def().art)
     if (art.kind == ShapeKind::Text && art.dynamic && art.states.contains(e.state())) return true;
@@ -187,7 +220,7 @@ void Compositor::place(Look& look) {
   const int pw = look.box.w, ph = look.box.h;
   const std::uint32_t* pixels = look.pending.data();
   look.source = {0, 0, pw, ph};
-  if (pw <= kAtlasSide && ph <= kAtlasSide) {
+  if (pw <= kAtlasSide && ph <= kAtlasSide && !look.scaled) {
     // A free row on a page of the look's kind, a pixel of clear space on every side.
     const int w = pw + 2, h = ph + 2;
     Page* page = nullptr;
@@ -245,7 +278,7 @@ SDL_Texture* Compositor::ownTexture(const Look& look) {
                                      look.box.w, look.box.h);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  if (look.turned && smoothTurns_) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  if ((look.turned || look.scaled) && smoothTurns_) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   return t;
 }
 
@@ -392,7 +425,7 @@ void Compositor::paintRows(Look& look, const Element& e, const Transform& toCanv
   }
   if (look.rows == 0) {
     look.opaque = true;
-    if (target_ && (look.box.w > kAtlasSide || look.box.h > kAtlasSide))
+    if (target_ && (look.box.w > kAtlasSide || look.box.h > kAtlasSide || look.scaled))
       look.filling = ownTexture(look);
     if (!look.filling) {
       // Room for the whole look, filled band by band (clearing it all at once is a frame's
@@ -457,13 +490,14 @@ bool Compositor::ready(Look& look) {
 std::pair<const std::string, Compositor::Look>& Compositor::find(const std::string& key,
                                                                  const Element& e,
                                                                  const Transform& local, bool group,
-                                                                 bool turned) {
+                                                                 bool turned, bool scaled) {
   auto [it, fresh] = looks_.try_emplace(key);
   Look& look = it->second;
   look.used = frame_;
   if (fresh) {
     look.serial = nextSerial_++;
     look.turned = turned;
+    look.scaled = scaled;
     Rect b = group ? painter_.treeBounds(e, local) : painter_.lookBounds(e, local, !withoutText_);
     int margin = group ? static_cast<int>(std::ceil(painter_.filterReach(e, view_.scale))) : 1;
     look.box = outward(b, margin);
@@ -507,7 +541,7 @@ Compositor::Memo& Compositor::memoOf(const Element& e) {
 // look takes in their children's (a filtered group) always build the key.
 Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
                                      const std::array<double, 6>& placed, const Transform& local,
-                                     const std::string*& key) {
+                                     const std::string*& key, bool scaled) {
   const bool memo = !group || e.children().empty();
   Memo* m = nullptr;
   if (memo) {
@@ -533,7 +567,7 @@ Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
     put(key_, quantum(placed[1], 4096));
   }
   appendKey(key_, e, group);
-  auto& [own, look] = find(key_, e, local, group, kind == 'T');
+  auto& [own, look] = find(key_, e, local, group, kind == 'T', scaled);
   key = &own;
   if (m) {
     m->look = &look;
@@ -559,10 +593,17 @@ Compositor::Look& Compositor::lookOf(const Element& e, bool group, char kind,
 
 // An upright look, or one whose shape cannot be turned as a picture (a skew): painted through
 // the whole linear part of `t`, placed on whole pixels, its quarter-pixel offset painted in.
+// An element its keys scale (`fit` given, upright) is painted at the largest size they give it
+// and drawn `fit` of that size, sampled smoothly: it is painted once while it grows or shrinks,
+// and at that size it is drawn exactly as any upright look.
 Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool group,
-                                      Point& origin) {
+                                      Point& origin, Point* fit) {
+  // Whole pixels and a quarter-pixel offset, 0 to 3/4: an offset rounded up to a whole pixel
+  // is the next pixel's picture.
   double ix = std::floor(t.tx), iy = std::floor(t.ty);
   double qx = std::round((t.tx - ix) * 4) / 4, qy = std::round((t.ty - iy) * 4) / 4;
+  if (qx == 1) ++ix, qx = 0;
+  if (qy == 1) ++iy, qy = 0;
   if (group && e.children().empty()) {
     // A filtered leaf (a blurred flake) lands on whole pixels, which its soft edge does not
     // show: one picture serves every flake of its layer.
@@ -571,17 +612,38 @@ Compositor::Look* Compositor::upright(const Element& e, const Transform& t, bool
     qx = qy = 0;
   }
   origin = {ix, iy};
-  Transform local{t.a, t.b, t.c, t.d, qx, qy};
+  double gx = 1, gy = 1;
+  const bool keyed =
+      fit && std::fabs(t.b) < 1e-9 && std::fabs(t.c) < 1e-9 && keyedGrowth(e, gx, gy);
+  Transform local{t.a * gx, t.b, t.c, t.d * gy, qx, qy};
   const std::string* key = nullptr;
-  Look& look = lookOf(e, group, 'U', {t.a, t.b, t.c, t.d, qx, qy}, local, key);
+  Look& look =
+      lookOf(e, group, keyed ? 'K' : 'U', {local.a, t.b, t.c, local.d, qx, qy}, local, key, keyed);
   if (look.empty) return &look;
+  const bool grown = keyed && (gx != 1 || gy != 1);
+  if (grown) {
+    // Drawn smaller than painted, about the element's own origin.
+    fit->x = 1 / gx;
+    fit->y = 1 / gy;
+    origin = {t.tx - fit->x * qx, t.ty - fit->y * qy};
+    const double x = origin.x + fit->x * look.box.x, y = origin.y + fit->y * look.box.y;
+    const IntRect& a = view_.area;
+    if (x + fit->x * look.box.w <= a.x || y + fit->y * look.box.h <= a.y || x >= a.x + a.w ||
+        y >= a.y + a.h)
+      return nullptr;
+  }
   // Show only what falls inside the design area.
   IntRect onScreen{view_.area.x - static_cast<int>(ix), view_.area.y - static_cast<int>(iy),
                    view_.area.w, view_.area.h};
   IntRect shown = look.box.intersect(onScreen);
-  if (shown.empty()) return nullptr;
+  if (shown.empty() && !grown) return nullptr;
   if (look.box.w > kMaxSide || look.box.h > kMaxSide ||
       double(look.box.w) * look.box.h > 2.0 * view_.area.w * view_.area.h) {
+    // Too large to paint at its largest: painted as it shows.
+    if (keyed) {
+      *fit = {1, 1};
+      return upright(e, t, group, origin);
+    }
     // Too large to keep whole (a dim far wider than the screen): the part on screen only.
     std::string part = *key;
     put(part, shown.x);
@@ -716,15 +778,16 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
   if (upright && !group && glyphTexts && text && emitGlyphs(e, t, q)) return;
   const Look* shown = nullptr;
   if (upright || skewed) {
-    Point origin;
-    Look* look = this->upright(e, t, group, origin);
+    Point origin, fit{1, 1};
+    Look* look = this->upright(e, t, group, origin, &fit);
     if (!look) return;
     shown = look;
     q.look = look->serial;
-    q.x = static_cast<float>(origin.x + look->box.x);
-    q.y = static_cast<float>(origin.y + look->box.y);
-    q.w = static_cast<float>(look->box.w);
-    q.h = static_cast<float>(look->box.h);
+    q.x = static_cast<float>(origin.x + fit.x * look->box.x);
+    q.y = static_cast<float>(origin.y + fit.y * look->box.y);
+    q.w = static_cast<float>(fit.x * look->box.w);
+    q.h = static_cast<float>(fit.y * look->box.h);
+    if (aheadBudget_ >= 0 && upright) paintAtEveryQuarter(e, t, group);
   } else {
     Look* look = turned(e, sx, std::fabs(sy), group);
     if (!look) return;
@@ -746,6 +809,22 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
       return;
   }
   push(q, shown);
+}
+
+// Painting ahead an element its keys move: its look at the other quarter pixels it may land on
+// as it moves (the splash's name rises through all four), so none is painted while it moves.
+void Compositor::paintAtEveryQuarter(const Element& e, const Transform& t, bool group) {
+  bool inX = false, inY = false;
+  if (!keyedMotion(e, inX, inY)) return;
+  for (int i = 0; i < (inX ? 4 : 1); ++i)
+    for (int j = 0; j < (inY ? 4 : 1); ++j) {
+      if (i == 0 && j == 0) continue;
+      Transform moved = t;
+      moved.tx += i / 4.0;
+      moved.ty += j / 4.0;
+      Point origin, fit{1, 1};
+      upright(e, moved, group, origin, &fit);
+    }
 }
 
 void Compositor::push(const Quad& q, const Look* look) {

@@ -135,6 +135,9 @@ class Compositor {
     IntRect box;         // pixels, from the element's whole-pixel origin (or the quad's corner)
     bool empty = false;  // nothing to show at this size
     bool turned = false;
+    // Drawn at other sizes than painted (an element its keys scale): a texture of its own,
+    // sampled smoothly.
+    bool scaled = false;
     bool opaque = false;  // every pixel solid: drawn without blending where it is not faded
     std::uint64_t used = 0;
     // Painted, not yet on a texture (while there was no target, or while it is painted in
@@ -196,10 +199,12 @@ class Compositor {
 
   Memo& memoOf(const Element& e);
   std::pair<const std::string, Look>& find(const std::string& key, const Element& e,
-                                           const Transform& local, bool group, bool turned);
+                                           const Transform& local, bool group, bool turned,
+                                           bool scaled = false);
   Look& lookOf(const Element& e, bool group, char kind, const std::array<double, 6>& placed,
-               const Transform& local, const std::string*& key);
-  Look* upright(const Element& e, const Transform& t, bool group, Point& origin);
+               const Transform& local, const std::string*& key, bool scaled = false);
+  Look* upright(const Element& e, const Transform& t, bool group, Point& origin,
+                Point* fit = nullptr);
   Look* turned(const Element& e, double sx, double sy, bool group);
   void paint(Look& look, const Element& e, const Transform& toCanvas, bool group);
   void paintRows(Look& look, const Element& e, const Transform& toCanvas, int rows);
@@ -207,6 +212,7 @@ class Compositor {
   static bool painted(const Look& look) {
     return look.texture || (!look.pending.empty() && look.rows >= look.box.h);
   }
+  void paintAtEveryQuarter(const Element& e, const Transform& t, bool group);
   void push(const Quad& q, const Look* look);
   void place(Look& look);
   SDL_Texture* ownTexture(const Look& look);

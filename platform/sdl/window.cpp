@@ -425,7 +425,7 @@ void GameWindow::draw() {
   if (!changed && !mustPresent_ && !presenting()) return;
   mustPresent_ = false;
   // The picture of the lowest layers waits for the screen to settle (see Compositor::draw).
-  compositor_->draw(!presenting());
+  compositor_->draw(!presenting() && !(unsettled && unsettled()));
   drawPresentation();
   SDL_RenderPresent(sdlRenderer_);
   ++drawn_;
@@ -473,13 +473,12 @@ void GameWindow::paintAhead() {
   // what is painted ahead. 5 ms left the hall half painted when Next was tapped 2.5 s after Play
   // on a slowed phone (a third of a second to paint the rest then); 10 ms made many idle frames
   // of 16 to 25 ms. A rich picture costs a slowed phone about half a microsecond a pixel.
-  constexpr double kAheadMs = 8;
   const std::uint64_t started = SDL_GetPerformanceCounter();
   const std::vector<const Stage*> next = ahead();
   for (;;) {
     const double spent = double(SDL_GetPerformanceCounter() - started) * 1000 /
                          double(SDL_GetPerformanceFrequency());
-    if (spent >= kAheadMs) return;
+    if (spent >= aheadMs) return;
     double budget = double(w) * h / 128;
     // The views whose looks are all painted stay so until the view on screen changes.
     for (; aheadFrom_ < next.size(); ++aheadFrom_) {

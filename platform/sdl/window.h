@@ -82,9 +82,16 @@ class GameWindow {
   // each frame where nothing moves or is due, from the first such frame after the view changes.
   // A null entry: more to come, asked for again in the next such frame.
   std::function<std::vector<const Stage*>()> ahead;
+  // How long a frame paints ahead, in ms (see paintAhead).
+  static constexpr double kAheadMs = 8;
+  double aheadMs = kAheadMs;
   // While it answers true the game waits (a page whose pictures are still on their way): its
   // clock stands still, tick by tick, and the window goes on drawing. Asked before each tick.
   std::function<bool()> hold;
+  // While it answers true no picture of the lowest layers is made (as during a cross-fade): a
+  // screen whose layers settle only for moments (the start-up splash lighting its candle) would
+  // make one again and again, each a stall of a software GPU. Unset, it answers false.
+  std::function<bool()> unsettled;
   // Whether everything `ahead` names is painted for the view on screen.
   bool aheadDone() const { return aheadDone_; }
 

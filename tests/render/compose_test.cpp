@@ -51,7 +51,9 @@ TEST(ComposedScreens, MatchTheScreensPaintedWhole) {
     const char* script;
   };
   const Screen screens[] = {
-      {"title", "wait 8300\n"},
+      // The candle lit, its glow widening (drawn smaller than it was painted).
+      {"splash", "wait 4600\n"},
+      {"title", "wait 3700\n"},
       {"hall", "tap Ads.play_btn\nwait 100\ntap Ads.next_btn\nwait 1500\n"},
       {"close-up", "tap Ads.hall.hotspots.holder.dor.m2\nwait 1000\n"},
       {"examine panel",

@@ -124,16 +124,31 @@ async function bare(context) {
 
 // The splash on the slowed phone from the start, while the page makes its sounds in what its
 // frames leave over (`Module.mgSoundSteps`, app/web.cpp): every step's cost, the slices', and
-// the game time by which every sound was in the page (the title shows at 8.3 s).
+// the game time by which every sound was in the page (the title shows at 8.3 s). Its still part
+// (the dark room of its first 4 s: a long step there blocks a tap but shows no stutter), its
+// moving part (the candle lit, the name rising) and the title's first frame are counted apart,
+// with the game time by which all it leads to was painted ahead. MORROWGATE_WEB_PROFILE=PREFIX
+// keeps a CPU profile of it as PREFIX-splash.cpuprofile and its steps (and `Module.mgAhead`'s) as
+// PREFIX-splash.steps.json.
+const splashStillMs = 4000;
+// It plays its states 2 to 250 at 60 a second; the title's first frame is the step reaching it.
+const titleShowsMs = splashStillMs + ((250 - 2) * 1000) / 60;
 async function splash(context, url, toTitle, where, figure) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  const profile = process.env.MORROWGATE_WEB_PROFILE;
+  if (profile) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+    await cdp.send('Profiler.start');
+  }
   await page.goto(url);
   await page.waitForFunction(() => window.Module, null, { timeout: 120000, polling: 10 });
   await page.evaluate(() => {
     Module.mgSteps = [];
     Module.mgSoundSteps = [];
+    Module.mgAhead = [];
     window.mgSounds = { count: 0, at: NaN };
     const look = () => {
       const n = Object.keys(Module.mgAudioBuffers || {}).length;
@@ -143,19 +158,40 @@ async function splash(context, url, toTitle, where, figure) {
     requestAnimationFrame(look);
   });
   await toTitle({ page });
-  const { steps, slices, sounds, inPage } = await page.evaluate(() => {
+  const { steps, slices, sounds, inPage, ahead } = await page.evaluate(() => {
     const out = { steps: Module.mgSteps, slices: Module.mgSoundSteps, sounds: window.mgSounds,
-      inPage: Object.keys(Module.mgAudioBuffers || {}).length };
-    Module.mgSteps = Module.mgSoundSteps = null;
+      inPage: Object.keys(Module.mgAudioBuffers || {}).length, ahead: Module.mgAhead };
+    Module.mgSteps = Module.mgSoundSteps = Module.mgAhead = null;
     return out;
   });
+  if (profile) {
+    const { profile: taken } = await cdp.send('Profiler.stop');
+    writeFileSync(`${profile}-splash.cpuprofile`, JSON.stringify(taken));
+    writeFileSync(`${profile}-splash.steps.json`, JSON.stringify({ steps, ahead }));
+  }
   await page.close();
   const costs = steps.map((s) => s[0]);
-  const over = costs.filter((v) => v > 16).length;
+  const over = (list) => list.filter((v) => v > 16).length;
+  // Steps are [ms, drew, looks painted, game ms after it, page time]: the candle is lit in the
+  // step whose ticks reach the end of the still part.
+  const still = steps.filter((s) => s[3] < splashStillMs).map((s) => s[0]);
+  const playing = steps.filter((s) => s[3] >= splashStillMs && s[3] < titleShowsMs);
+  const moving = playing.map((s) => s[0]);
+  const title = steps.find((s) => s[3] >= titleShowsMs);
   const total = slices.reduce((a, b) => a + b, 0);
+  // Both lists gain an entry every step: the game time by which all the start-up screen leads
+  // to (what the splash lights, the title) was painted ahead.
+  const done = ahead.findIndex((s) => s[3]);
+  const aheadBy = done >= 0 && steps[done] ? `${Math.round(steps[done][3])} ms` : 'never';
   figure(`the splash from the first frame (${where}, load ${loadavg()[0].toFixed(0)}): ` +
     `${steps.length} steps, median ${ms(percentile(costs, 50))}, worst ${ms(worst(costs))}, ` +
-    `${over} over 16 ms; sounds made in ${slices.length} of them (worst slice ${ms(worst(slices))}, ` +
+    `${over(costs)} over 16 ms; still part ${still.length} steps, worst ${ms(worst(still))}, ` +
+    `${over(still)} over 16 ms; moving part ${moving.length} steps, median ` +
+    `${ms(percentile(moving, 50))}, worst ${ms(worst(moving))}, ${over(moving)} over 16 ms, ` +
+    `${playing.reduce((n, s) => n + s[2], 0)} looks painted; the title's first frame ` +
+    `${title ? `${ms(title[0])}, ${title[2]} looks painted` : 'never came'}; ` +
+    `everything ahead painted by game time ${aheadBy}; ` +
+    `sounds made in ${slices.length} of them (worst slice ${ms(worst(slices))}, ` +
     `${ms(total)} in all); at the title ${inPage} sounds in the page, the last of them in by ` +
     `game time ${Math.round(sounds.at)} ms`);
 }
