@@ -33,6 +33,9 @@ struct Transform {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   static Transform place(double x, double y, double rotationDeg, double sx, double sy) {
+    // Most elements are not turned: no trigonometry for them (a slowed phone's frame walks a
+    // room's few hundred every time it draws).
+    if (rotationDeg == 0) return {sx, 0, 0, sy, x, y};
     double r = rotationDeg * M_PI / 180.0;
     double cs = std::cos(r), sn = std::sin(r);
     return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};

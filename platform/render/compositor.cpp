@@ -201,6 +201,8 @@ void Compositor::dropTextures() {
   memos_.clear();
   memoOrder_.clear();
   aheadOrder_.clear();
+  seen_.clear();
+  aheadSeen_.clear();
   for (Page& p : pages_)
     if (p.texture) SDL_DestroyTexture(p.texture);
   pages_.clear();
@@ -299,11 +301,13 @@ bool Compositor::prepare(const Stage& stage, int w, int h) {
   Viewport v = fitDesign(w, h, stage.width(), stage.height());
   bool resized = v.outW != view_.outW || v.outH != view_.outH;
   if (resized) forgetAhead();  // looks of another size are no use ahead
+  if (resized || v.area.x != view_.area.x || v.area.y != view_.area.y || v.scale != view_.scale)
+    ++viewSerial_;
   view_ = v;
   quads_.clear();
   quadLooks_.clear();
   Element* root = stage.root();
-  memoAt_ = 0;
+  memoAt_ = seenAt_ = 0;
   if (root && root->visible && !view_.area.empty())
     walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
   sweep();
@@ -317,10 +321,28 @@ void Compositor::walk(const Element& e, const Transform& t, double alpha) {
   if (aheadBudget_ == 0 && aheadLeft_) return;
   if (!e.filters.empty()) {
     // A filtered element is filtered as one picture, children and all.
-    emit(e, t, alpha, true);
+    emit(e, t, alpha, true, false);
     return;
   }
-  if (hasOwnLook(e)) emit(e, t, alpha, false);
+  const std::size_t at = seenAt_;
+  const Seen seen = seenOf(e);  // a copy: the walk below grows the list
+  // A frame skips a look that lay wholly off the design area the last time, placed exactly as
+  // now: a room keeps the bar's icons parked off screen, dozens of them.
+  const bool frame = aheadBudget_ < 0;
+  const std::array<double, 6> placed{t.a, t.b, t.c, t.d, t.tx, t.ty};
+  if (seen.look && !(frame && seen.off && seen.placed == placed && seen.alpha == alpha &&
+                     seen.texts == painter_.texts && seen.view == viewSerial_)) {
+    const std::size_t before = quads_.size();
+    emit(e, t, alpha, false, seen.text);
+    if (frame && !seen.text) {
+      Seen& s = seen_[at];
+      s.off = quads_.size() == before;
+      s.placed = placed;
+      s.alpha = alpha;
+      s.texts = painter_.texts;
+      s.view = viewSerial_;
+    }
+  }
   for (const auto& child : e.children())
     if (child->visible) walk(*child, t * child->localTransform(), alpha * child->alpha);
 }
@@ -345,6 +367,24 @@ int Compositor::artAlike(const ClassDef& def, int state) const {
     }
   }
   return first[static_cast<size_t>(state - 1)];
+}
+
+// Whether the element shows a look of its own and a text that changes, in the order the last
+// walk met them: found by going through the class's art only when its class or state differ.
+// A room's walk meets a few hundred elements once a second, and their art lies all over memory.
+// Beside it, whether its look lay off the design area in the last frame, and placed how.
+const Compositor::Seen& Compositor::seenOf(const Element& e) {
+  if (seenAt_ == seen_.size()) seen_.emplace_back();
+  Seen& s = seen_[seenAt_++];
+  if (s.element != &e || s.def != &e.def() || s.state != e.state()) {
+    s = Seen{};
+    s.element = &e;
+    s.def = &e.def();
+    s.state = e.state();
+    s.look = hasOwnLook(e);
+    s.text = showsOwnText(e);
+  }
+  return s;
 }
 
 void Compositor::appendKey(std::string& key, const Element& e, bool group) const {
@@ -726,9 +766,11 @@ bool Compositor::paintAhead(const Stage& stage, int w, int h, double& budgetPixe
   aheadLeft_ = false;
   // The stage ahead walks in an order of its own, leaving the frames' order as it was.
   std::swap(memoOrder_, aheadOrder_);
-  memoAt_ = 0;
+  std::swap(seen_, aheadSeen_);
+  memoAt_ = seenAt_ = 0;
   walk(*root, view_.toOutput() * root->localTransform(), root->alpha);
   std::swap(memoOrder_, aheadOrder_);
+  std::swap(seen_, aheadSeen_);
   budgetPixels = aheadBudget_;
   aheadBudget_ = -1;
   quads_ = std::move(frame);
@@ -741,7 +783,7 @@ void Compositor::forgetAhead() {
   aheadKept_ = 0;
 }
 
-void Compositor::emit(const Element& e, const Transform& t, double alpha, bool group) {
+void Compositor::emit(const Element& e, const Transform& t, double alpha, bool group, bool text) {
   Quad q;
   q.alpha = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
   if (q.alpha == 0) return;
@@ -756,7 +798,7 @@ void Compositor::emit(const Element& e, const Transform& t, double alpha, bool g
     sy = -sn * t.c + cs * t.d;
     skewed = std::fabs(cs * t.c + sn * t.d) > 1e-3 * std::max(sx, std::fabs(sy));
   }
-  if (upright && !group && glyphTexts && showsOwnText(e) && emitGlyphs(e, t, q)) return;
+  if (upright && !group && glyphTexts && text && emitGlyphs(e, t, q)) return;
   const Look* shown = nullptr;
   if (upright || skewed) {
     Point origin, fit{1, 1};
@@ -931,22 +973,52 @@ void Compositor::drawFrame() {
   }
 }
 
-void Compositor::drawQuads(std::size_t from, std::size_t to) {
+namespace {
+
+// The output pixels a quad may touch, a pixel more on every side (a turned one: all it can
+// reach round its turn's centre).
+Rect reachOf(const Quad& q) {
+  if (q.angle == 0) return {q.x - 1.0, q.y - 1.0, q.w + 2.0, q.h + 2.0};
+  const double r = std::hypot(std::max(q.cx, q.w - q.cx), std::max(q.cy, q.h - q.cy)) + 1;
+  return {q.x + q.cx - r, q.y + q.cy - r, 2 * r, 2 * r};
+}
+
+}  // namespace
+
+// Draws this frame's quads of one layer (all of them, those the kept picture holds, or those
+// drawn over it), clipped to the design area, and counts the draw calls SDL's batching makes of
+// them: it sends each run of quads from one texture with one blend mode as one.
+void Compositor::drawQuads(Layer layer) {
   const IntRect& a = view_.area;
   SDL_Rect clip{a.x, a.y, a.w, a.h};
-  SDL_RenderSetClipRect(target_, &clip);
-  for (std::size_t i = from; i < to; ++i) {
+  // No clip where every quad lies inside the design area (a clock's digits): on WebGL each
+  // clip turned on and off again is calls of its own.
+  const Rect area{double(a.x), double(a.y), double(a.w), double(a.h)};
+  bool inside = true;
+  for (std::size_t i = 0; i < quads_.size() && inside; ++i) {
+    if (layer != Layer::All && (inKept_[i] != 0) != (layer == Layer::Kept)) continue;
+    const Rect r = reachOf(quads_[i]);
+    inside = r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w &&
+             r.y + r.h <= area.y + area.h;
+  }
+  if (!inside) SDL_RenderSetClipRect(target_, &clip);
+  SDL_Texture* last = nullptr;
+  bool lastReplace = false;
+  for (std::size_t i = 0; i < quads_.size(); ++i) {
+    if (layer != Layer::All && (inKept_[i] != 0) != (layer == Layer::Kept)) continue;
     const Quad& q = quads_[i];
     const Look& look = *quadLooks_[i];
     SDL_Texture* tex = look.texture;
     if (!tex) continue;
     const IntRect& s = look.source;
     SDL_Rect src{s.x, s.y, s.w, s.h};
-    if (look.page < 0) {
-      // A solid picture of its own texture replaces what lies under it: no blending needed.
-      bool replace = look.opaque && q.alpha == 255 && q.angle == 0 && !q.flipY;
+    // A solid picture of its own texture replaces what lies under it: no blending needed.
+    const bool replace = look.page < 0 && look.opaque && q.alpha == 255 && q.angle == 0 && !q.flipY;
+    if (look.page < 0)
       SDL_SetTextureBlendMode(tex, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    }
+    if (tex != last || replace != lastReplace) ++batches_;
+    last = tex;
+    lastReplace = replace;
     SDL_SetTextureAlphaMod(tex, q.alpha);
     SDL_FRect dst{q.x, q.y, q.w, q.h};
     if (q.angle == 0 && !q.flipY) {
@@ -957,73 +1029,167 @@ void Compositor::drawQuads(std::size_t from, std::size_t to) {
                         q.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     }
   }
-  SDL_RenderSetClipRect(target_, nullptr);
+  if (!inside) SDL_RenderSetClipRect(target_, nullptr);
 }
 
 void Compositor::dropKept() {
   if (kept_) SDL_DestroyTexture(kept_);
   kept_ = nullptr;
   keptQuads_.clear();
-  settledQuads_ = 0;
-  settledFrames_ = 0;
+  calmFrames_ = 0;
 }
 
-// How many of this frame's lowest quads the kept picture holds (0: draw them all). The picture
-// is made once the same lowest quads, at least a screen of them, have held for a few frames, so
-// a screen whose every layer moves does not make one each frame.
-std::size_t Compositor::keepLowest(bool settle) {
+// Which of this frame's quads are the same as in the frame drawn last. The quads are lined up
+// by their place in the list where both frames have as many (a clock's digit turns in place),
+// else from both ends (a text one glyph longer moves what lies above it along the list).
+void Compositor::matchDrawn() {
+  same_.assign(quads_.size(), 0);
+  if (!drawnValid_) return;
+  const std::size_t n = quads_.size(), m = drawn_.size();
+  if (n == m) {
+    for (std::size_t i = 0; i < n; ++i) same_[i] = quads_[i] == drawn_[i];
+    return;
+  }
+  std::size_t low = 0, high = 0;
+  for (; low < n && low < m && quads_[low] == drawn_[low]; ++low) same_[low] = 1;
+  for (; high < n - low && high < m - low && quads_[n - 1 - high] == drawn_[m - 1 - high]; ++high)
+    same_[n - 1 - high] = 1;
+}
+
+// Marks in `inKept_` the quads the kept picture holds in this frame: its quads, found in order
+// among this frame's. False when it holds one this frame lacks, or when one of its quads lies
+// over a quad drawn over it, below it in the frame (draw order counts where pixels overlap).
+bool Compositor::keptFits() {
+  inKept_.assign(quads_.size(), 0);
+  if (!kept_ || keptQuads_.empty()) return false;
+  std::size_t k = 0, i = 0;
+  for (; i < quads_.size() && k < keptQuads_.size(); ++i)
+    if (quads_[i] == keptQuads_[k]) {
+      inKept_[i] = 1;
+      ++k;
+    }
+  if (k < keptQuads_.size()) return false;
+  // Up to its highest quad: what lies above that (a title's snow) is drawn over it anyway.
+  const std::size_t top = i;
+  under_.clear();
+  for (i = 0; i < top; ++i) {
+    const Rect r = reachOf(quads_[i]);
+    if (!inKept_[i])
+      addUnder(r);
+    else if (liesOver(r))
+      return false;
+  }
+  return true;
+}
+
+void Compositor::addUnder(const Rect& r) {
+  if (under_.empty()) {
+    underBox_ = r;
+  } else {
+    const double x = std::min(underBox_.x, r.x), y = std::min(underBox_.y, r.y);
+    underBox_ = {x, y, std::max(underBox_.x + underBox_.w, r.x + r.w) - x,
+                 std::max(underBox_.y + underBox_.h, r.y + r.h) - y};
+  }
+  under_.push_back(r);
+}
+
+// Whether `r` meets a quad drawn over the kept picture below it (most lie clear of the box
+// round them all: a clock's digits are in one corner).
+bool Compositor::liesOver(const Rect& r) const {
+  return !under_.empty() && r.intersects(underBox_) &&
+         std::any_of(under_.begin(), under_.end(), [&](const Rect& o) { return r.intersects(o); });
+}
+
+// Which quads a new kept picture would hold (in `candidate_`, their area in `area`): those the
+// same as in the last frame, from the lowest up to the first that moved, and above a
+// changing text's glyphs (a clock's digits, which are never kept) every still quad clear of
+// them and of the others drawn over the picture. Above a quad that moves nothing is kept: a
+// flake or a flame would soon reach under what a picture held over it.
+std::size_t Compositor::stillQuads(double& area) {
+  candidate_.assign(quads_.size(), 0);
+  under_.clear();
+  std::size_t count = 0;
+  area = 0;
+  for (std::size_t i = 0; i < quads_.size(); ++i) {
+    const Quad& q = quads_[i];
+    const Look& look = *quadLooks_[i];
+    const bool still = same_[i] && look.texture;
+    if (!still && !look.glyph) break;
+    const Rect r = reachOf(q);
+    if (look.glyph || liesOver(r)) {
+      addUnder(r);
+      continue;
+    }
+    candidate_[i] = 1;
+    ++count;
+    area += double(q.w) * q.h;
+  }
+  return count;
+}
+
+// How many of this frame's quads the kept picture holds (0: draw them all), marked in
+// `inKept_`. A picture is made once the quads it would hold, a screen's worth, have been as
+// many for a few frames, so a screen whose every layer moves does not make one each frame;
+// over one that fits, a new one is made only for half a screen more, or for at least half of
+// the quads drawn over it (four or more), so a flake that holds still at the bottom of the snow
+// for a few frames makes none.
+std::size_t Compositor::keepStill(bool settle) {
   constexpr int kSettledFrames = 3;
   if (kept_ && (keptW_ != view_.outW || keptH_ != view_.outH)) dropKept();
-  std::size_t same = 0;
-  if (drawnValid_)
-    while (same < quads_.size() && same < drawn_.size() && quads_[same] == drawn_[same]) ++same;
-  settledFrames_ = same == settledQuads_ ? settledFrames_ + 1 : 1;
-  settledQuads_ = same;
-
-  const bool keptFits = kept_ && keptQuads_.size() <= quads_.size() &&
-                        std::equal(keptQuads_.begin(), keptQuads_.end(), quads_.begin());
-  const std::size_t have = keptFits ? keptQuads_.size() : 0;
-  if (settle && same > have && settledFrames_ >= kSettledFrames) {
-    // A screen's worth of layers where no picture fits; half a screen more over one that does,
-    // so a flake that holds still at the bottom of the snow for a few frames makes none.
-    double cover = 0;
-    for (std::size_t i = have; i < same; ++i) cover += double(quads_[i].w) * quads_[i].h;
-    if (cover >= (have ? 0.5 : 1.0) * view_.area.w * view_.area.h) {
-      if (!kept_ || keptW_ != view_.outW || keptH_ != view_.outH) {
-        if (kept_) SDL_DestroyTexture(kept_);
-        kept_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  view_.outW, view_.outH);
-        keptW_ = view_.outW;
-        keptH_ = view_.outH;
-      }
-      SDL_Texture* shown = SDL_GetRenderTarget(target_);
-      if (kept_ && SDL_SetRenderTarget(target_, kept_) == 0) {
-        drawFrame();
-        drawQuads(0, same);
-        SDL_SetRenderTarget(target_, shown);
-        SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
-        keptQuads_.assign(quads_.begin(), quads_.begin() + static_cast<std::ptrdiff_t>(same));
-        return same;
-      }
-      // No render targets after all: every frame draws every layer.
-      SDL_SetRenderTarget(target_, shown);
-      if (kept_) SDL_DestroyTexture(kept_);
-      kept_ = nullptr;
-      keptQuads_.clear();
-      keepsLayers_ = false;
-      return 0;
-    }
+  matchDrawn();
+  const bool fits = keptFits();
+  const std::size_t have = fits ? keptQuads_.size() : 0;
+  double area = 0;
+  const std::size_t count = stillQuads(area);
+  calmFrames_ = count == calmCount_ ? calmFrames_ + 1 : 1;
+  calmCount_ = count;
+  if (!settle || calmFrames_ < kSettledFrames || count <= have) return have;
+  const double screen = double(view_.area.w) * view_.area.h;
+  bool make = area >= screen;
+  if (fits) {
+    double keptArea = 0;
+    for (const Quad& q : keptQuads_) keptArea += double(q.w) * q.h;
+    const std::size_t more = count - have, over = quads_.size() - have;
+    make = area - keptArea >= 0.5 * screen || (more >= 4 && 2 * more >= over);
   }
-  return keptFits ? keptQuads_.size() : 0;
+  if (!make) return have;
+  if (!kept_) {
+    kept_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              view_.outW, view_.outH);
+    keptW_ = view_.outW;
+    keptH_ = view_.outH;
+  }
+  SDL_Texture* shown = SDL_GetRenderTarget(target_);
+  if (kept_ && SDL_SetRenderTarget(target_, kept_) == 0) {
+    inKept_.swap(candidate_);
+    drawFrame();
+    drawQuads(Layer::Kept);
+    SDL_SetRenderTarget(target_, shown);
+    SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+    keptQuads_.clear();
+    for (std::size_t i = 0; i < quads_.size(); ++i)
+      if (inKept_[i]) keptQuads_.push_back(quads_[i]);
+    ++keptMade_;
+    return count;
+  }
+  // No render targets after all: every frame draws every layer.
+  SDL_SetRenderTarget(target_, shown);
+  dropKept();
+  keepsLayers_ = false;
+  return 0;
 }
 
 void Compositor::draw(bool settle) {
-  keptFrom_ = keepsLayers_ ? keepLowest(settle) : 0;
-  if (keptFrom_ > 0)
+  keptCount_ = keepsLayers_ ? keepStill(settle) : 0;
+  batches_ = 0;
+  if (keptCount_ > 0) {
     SDL_RenderCopy(target_, kept_, nullptr, nullptr);
-  else
+    ++batches_;
+    drawQuads(Layer::Over);
+  } else {
     drawFrame();
-  drawQuads(keptFrom_, quads_.size());
+    drawQuads(Layer::All);
+  }
   drawn_ = quads_;
   drawnValid_ = true;
 }

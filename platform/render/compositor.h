@@ -115,8 +115,13 @@ class Compositor {
   double pixelsPainted() const { return paintedPixels_; }
   std::size_t looksCached() const { return looks_.size(); }
   std::size_t atlasPages() const;
-  // How many of the last frame's quads came from the kept picture of its lowest layers.
-  std::size_t quadsKept() const { return keptFrom_; }
+  // How many of the last frame's quads came from the kept picture of its still layers.
+  std::size_t quadsKept() const { return keptCount_; }
+  // Kept pictures made since the compositor was made.
+  std::uint64_t keptPictures() const { return keptMade_; }
+  // The draw calls SDL's batching made of the last frame's quads (the kept picture's copy
+  // included; not the pictures made of it).
+  std::size_t batches() const { return batches_; }
   Renderer& painter() { return painter_; }
   // False paints a changing text into its element's look again, as every other text is.
   bool glyphTexts = true;
@@ -157,7 +162,18 @@ class Compositor {
   };
 
   void walk(const Element& e, const Transform& t, double alpha);
-  void emit(const Element& e, const Transform& t, double alpha, bool group);
+  void emit(const Element& e, const Transform& t, double alpha, bool group, bool text);
+  struct Seen {
+    const Element* element = nullptr;
+    const ClassDef* def = nullptr;
+    int state = 0;
+    bool look = false, text = false;
+    bool off = false, texts = false;
+    std::array<double, 6> placed{};
+    double alpha = 0;
+    std::uint64_t view = 0;
+  };
+  const Seen& seenOf(const Element& e);
   bool emitGlyphs(const Element& e, const Transform& t, const Quad& q);
   Look* glyphLook(const Renderer::GlyphSpot& g);
   // The look an element was last given, and what its key was made of.
@@ -210,8 +226,14 @@ class Compositor {
   int artAlike(const ClassDef& def, int state) const;
   void sweep();
   void drawFrame();
-  void drawQuads(std::size_t from, std::size_t to);
-  std::size_t keepLowest(bool settle);
+  enum class Layer { All, Kept, Over };
+  void drawQuads(Layer layer);
+  void matchDrawn();
+  bool keptFits();
+  void addUnder(const Rect& r);
+  bool liesOver(const Rect& r) const;
+  std::size_t stillQuads(double& area);
+  std::size_t keepStill(bool settle);
   void dropKept();
 
   SDL_Renderer* target_;
@@ -225,6 +247,10 @@ class Compositor {
   // The memos in the order the last walk asked for them, and how far this walk has come.
   std::vector<std::pair<const Element*, Memo*>> memoOrder_, aheadOrder_;
   std::size_t memoAt_ = 0;
+  // What each element the walk meets shows, in the same order (see seenOf).
+  std::vector<Seen> seen_, aheadSeen_;
+  std::size_t seenAt_ = 0;
+  std::uint64_t viewSerial_ = 0;  // changes with where the design area lands
   std::vector<Page> pages_;
   std::vector<Quad> quads_, drawn_;
   bool drawnValid_ = false;
@@ -242,17 +268,24 @@ class Compositor {
   double aheadBudget_ = -1, aheadKept_ = 0;
   bool aheadLeft_ = false;
 
-  // On a GPU, the lowest quads that stay the same frame after frame (a sky under falling snow,
-  // a room under its clock) are drawn once into a picture of the whole output, and a frame
-  // copies that picture and draws the rest over it: a GPU that paints in software (a phone's
-  // browser without one, SwiftShader) pays for every pixel of every layer.
+  // On a GPU, the quads that stay the same frame after frame (a sky under falling snow, a room
+  // and its bar round a clock's digits) are drawn once into a picture of the whole output, and
+  // a frame copies that picture and draws the rest over it: a GPU that paints in software (a
+  // phone's browser without one, SwiftShader) pays for every pixel of every layer, and a
+  // browser for every call it makes of WebGL.
   bool keepsLayers_ = false;
   SDL_Texture* kept_ = nullptr;
-  std::vector<Quad> keptQuads_;
+  std::vector<Quad> keptQuads_;  // the quads it holds, lowest first
   int keptW_ = 0, keptH_ = 0;
-  std::size_t keptFrom_ = 0;
-  std::size_t settledQuads_ = 0;  // the lowest quads equal to the last frame's, and for how long
-  int settledFrames_ = 0;
+  std::size_t keptCount_ = 0, batches_ = 0;
+  std::uint64_t keptMade_ = 0;
+  // Per quad of this frame: the same as in the frame drawn last, held by the kept picture, and
+  // held by a new one; how many a new one would hold, and for how many frames that has held.
+  std::vector<char> same_, inKept_, candidate_;
+  std::size_t calmCount_ = 0;
+  int calmFrames_ = 0;
+  std::vector<Rect> under_;  // the quads drawn over the picture below the one looked at
+  Rect underBox_;
   std::vector<const Look*> quadLooks_;  // the look of each of this frame's quads
 };
 

@@ -307,16 +307,22 @@ bool glyphsStayApart(const std::string& text) {
 // How far the pen moves from one glyph to the next in a line: a two-glyph line is as wide as
 // that step plus the second glyph's own width (the font's kerning and rounding included). To
 // nothing, it is the glyph's own width.
-int Renderer::glyphStep(const std::string& from, const std::string& to, int px, bool bold) {
-  auto key = std::make_tuple(from, to, px, bold);
+// Keyed by the two characters (0: the line's end), as a clock asks for every glyph of its
+// time at every tick.
+int Renderer::glyphStep(char from, char to, int px, bool bold) {
+  const std::uint64_t key = std::uint64_t(std::uint8_t(from)) << 40 |
+                            std::uint64_t(std::uint8_t(to)) << 32 | std::uint64_t(px) << 1 |
+                            (bold ? 1 : 0);
   auto it = steps_.find(key);
   if (it != steps_.end()) return it->second;
   TTF_Font* f = font(px, bold);
-  int pair = 0, second = 0, h = 0;
+  int pair = 0, h = 0;
   if (f) {
-    TTF_SizeUTF8(f, (from + to).c_str(), &pair, &h);
-    if (!to.empty()) TTF_SizeUTF8(f, to.c_str(), &second, &h);
+    const char both[] = {from, to, 0};
+    TTF_SizeUTF8(f, both, &pair, &h);
   }
+  // Less the second glyph's own width, its step to the line's end (asked of the font once).
+  const int second = to ? glyphStep(to, 0, px, bold) : 0;
   return steps_[key] = pair - second;
 }
 
@@ -340,14 +346,13 @@ bool Renderer::glyphRun(const Element& e, const Transform& t, std::vector<GlyphS
   const double pxScale = px / a.size;
   // The line laid out as layout() would, its width from the glyphs' steps (known after the
   // first time), so a new text asks the font nothing.
-  std::vector<std::pair<std::string, int>> pen;
+  std::vector<std::pair<char, int>> pen;
   int x = 0;
   for (char ch : e.text) {
-    std::string glyph(1, ch);
-    if (!pen.empty()) x += glyphStep(pen.back().first, glyph, px, a.bold);
-    pen.emplace_back(std::move(glyph), x);
+    if (!pen.empty()) x += glyphStep(pen.back().first, ch, px, a.bold);
+    pen.emplace_back(ch, x);
   }
-  const double w = (x + glyphStep(pen.back().first, "", px, a.bold)) / pxScale;
+  const double w = (x + glyphStep(pen.back().first, 0, px, a.bold)) / pxScale;
   double left = a.x;
   if (a.w > 0) {
     if (w > a.w) return false;  // it would wrap
@@ -364,8 +369,8 @@ bool Renderer::glyphRun(const Element& e, const Transform& t, std::vector<GlyphS
   if (!texts) return true;
   const Color colour = a.fill ? *a.fill : Color{0, 0, 0, 255};
   const int x0 = static_cast<int>(std::round(m.tx)), y = static_cast<int>(std::round(m.ty));
-  for (auto& [glyph, at] : pen)
-    if (glyph != " ") out.push_back({glyph, px, a.bold, colour, x0 + at, y});
+  for (auto [glyph, at] : pen)
+    if (glyph != ' ') out.push_back({std::string(1, glyph), px, a.bold, colour, x0 + at, y});
   return true;
 }
 

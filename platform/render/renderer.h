@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/canvas.h"
@@ -124,7 +125,7 @@ class Renderer {
   TTF_Font* font(int px, bool bold);
   std::vector<TextLine> layout(const Art& a, const std::string& text, TTF_Font* f, double pxScale);
   const Canvas* textBitmap(const std::string& line, int px, bool bold);
-  int glyphStep(const std::string& from, const std::string& to, int px, bool bold);
+  int glyphStep(char from, char to, int px, bool bold);
   const Canvas* picture(const Element& e, const std::string& name);
   void warnOnce(const std::string& key, const std::string& line);
   void sweep();
@@ -134,7 +135,7 @@ class Renderer {
   bool ttfReady_ = false;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::map<std::tuple<std::string, int, bool>, CachedText> texts_;
-  std::map<std::tuple<std::string, std::string, int, bool>, int> steps_;  // glyph to glyph
+  std::unordered_map<std::uint64_t, int> steps_;  // glyph to glyph
   std::map<std::string, std::optional<Canvas>> pictures_;
   std::map<LayerKey, CachedLayer> layers_;
   SvgPictures svgs_;

@@ -89,7 +89,9 @@ const SvgMarkup& SvgPictures::markup(const SvgDocument& doc, const std::string& 
 
 void SvgPictures::sweep(std::uint64_t frame, std::uint64_t age) {
   std::erase_if(cache_, [&](const auto& kv) { return frame - kv.second.used > age; });
-  std::erase_if(markups_, [&](const auto& kv) { return frame - kv.second.used > 600; });
+  // Every picture read keeps its markup: looked over once a second of frames, not in every one.
+  if (frame % 60 == 0)
+    std::erase_if(markups_, [&](const auto& kv) { return frame - kv.second.used > 600; });
 }
 
 }  // namespace mg::render

@@ -177,6 +177,57 @@ TEST_F(ComposeTest, RoundStaysRoundAndNothingParkedShowsAtEveryWindowSize) {
   }
 }
 
+// A look left off the design area is not looked at again while it stays there exactly as it
+// was; whatever brings it back (a move, a fade, another state) shows it in that very frame.
+TEST_F(ComposeTest, ALookParkedOffTheAreaShowsTheFrameItComesBack) {
+  load(R"({ "classes": {
+    "Root": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#203040" } ],
+              "children": [ { "name": "icon", "class": "Icon", "x": 1000, "y": 240 } ] },
+    "Icon": { "states": 2, "art": [
+      { "shape": "ellipse", "x": 0, "y": 0, "w": 40, "h": 40, "fill": "#f0c060", "states": 1 },
+      { "shape": "ellipse", "x": 0, "y": 0, "w": 40, "h": 600, "fill": "#f0c060", "states": 2 } ] }
+  } })");
+  root("Root");
+  open(800, 480);
+  Compositor c(target);
+  Element* icon = stage->root()->child("icon");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool shows;  // gold at (600, 240)
+  };
+  const Step steps[] = {
+      {"parked beside the area", [] {}, false},
+      {"still parked", [] {}, false},
+      {"back in the area", [&] { icon->x = 600; }, true},
+      {"parked again", [&] { icon->x = 1000; }, false},
+      {"parked, fading", [&] { icon->alpha = 0.5; }, false},
+      {"back, faded", [&] { icon->x = 600; }, true},
+      {"parked at full strength",
+       [&] {
+         icon->x = 1000;
+         icon->alpha = 1;
+       },
+       false},
+      {"parked below the area",
+       [&] {
+         icon->x = 600;
+         icon->y = 800;
+       },
+       false},
+      {"a state that reaches into the area from there", [&] { icon->gotoAndStop(2); }, true},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    c.prepare(*stage, 800, 480);
+    c.draw();
+    SDL_RenderPresent(target);
+    const std::uint32_t p = static_cast<const std::uint32_t*>(screen->pixels)[240 * 800 + 600];
+    EXPECT_EQ(((p >> 16) & 0xff) > 0x60, s.shows) << s.what;  // the wall is 0x20
+    EXPECT_EQ(c.quads().size(), s.shows ? 2u : 1u) << s.what;
+  }
+}
+
 TEST_F(ComposeTest, ALookIsPaintedOnceWhileItMovesFadesAndTurns) {
   load(R"({ "classes": {
     "Root": { "children": [ { "name": "card", "class": "Card", "x": 100, "y": 100 } ] },

@@ -1,7 +1,7 @@
-// On a GPU renderer the compositor keeps the lowest layers that stay the same as one picture
-// and draws the rest over it: every frame must still show what a frame drawn whole shows, and
-// the kept picture must go when what it holds changes. Needs an accelerated renderer with render
-// targets: run as gl/KeptLayers on Mesa's software OpenGL.
+// On a GPU renderer the compositor keeps the layers that stay the same as one picture and draws
+// the rest over it: every frame must still show what a frame drawn whole shows, and the kept
+// picture must go when what it holds changes or when what is drawn over it reaches under it. Needs
+// an accelerated renderer with render targets: run as gl/KeptLayers on Mesa's software OpenGL.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -33,6 +33,11 @@ struct KeptLayers : ::testing::Test, mg::testing::StageFixture {
   SDL_Renderer* gpu = nullptr;
 
   void SetUp() override {
+    openGpu();
+    load(kSnowyHill);
+    root("Root");
+  }
+  void openGpu() {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window = SDL_CreateWindow("kept", 0, 0, 800, 480, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -41,8 +46,6 @@ struct KeptLayers : ::testing::Test, mg::testing::StageFixture {
     ASSERT_TRUE(gpu && SDL_GetRendererInfo(gpu, &info) == 0 &&
                 (info.flags & SDL_RENDERER_TARGETTEXTURE))
         << "no GPU renderer with render targets: " << SDL_GetError();
-    load(kSnowyHill);
-    root("Root");
   }
   void TearDown() override {
     if (gpu) SDL_DestroyRenderer(gpu);
@@ -132,6 +135,76 @@ TEST_F(KeptLayers, ALostRendererDropsTheKeptPicture) {
   EXPECT_EQ(c.quadsKept(), 0u);
   testing::Difference d = testing::compare(shown(800, 480), whole(800, 480));
   EXPECT_LT(d.mean, 0.05);
+}
+
+// A wall, a clock's plate under its digits, a stud left of them that a longer time reaches, a
+// bar far from them, and a tag laid over the digits.
+constexpr const char* kClockRoom = R"({ "classes": {
+  "Root": { "children": [ { "name": "wall", "class": "Wall", "x": 0, "y": 0 },
+                          { "name": "clock", "class": "Clock", "x": 612, "y": 22 },
+                          { "name": "stud", "class": "Stud", "x": 535, "y": 24 },
+                          { "name": "bar", "class": "Bar", "x": 0, "y": 0 },
+                          { "name": "tag", "class": "Tag", "x": 572, "y": 30 } ] },
+  "Wall": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 800, "h": 480, "fill": "#402818" } ] },
+  "Clock": { "art": [
+    { "shape": "rect", "x": -130, "y": -7, "w": 137, "h": 36, "fill": "#1c120a" },
+    { "shape": "text", "x": -6, "y": 0, "dynamic": true, "size": 22, "bold": true,
+      "align": "right", "fill": "#ffd27a" } ] },
+  "Stud": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 12, "h": 16, "fill": "#c89a48" } ] },
+  "Bar": { "states": 2, "art": [
+    { "shape": "rect", "x": 0, "y": 0, "w": 100, "h": 480, "fill": "#2a1c10", "states": 1 },
+    { "shape": "rect", "x": 0, "y": 0, "w": 100, "h": 480, "fill": "#604020", "states": 2 } ] },
+  "Tag": { "art": [ { "shape": "rect", "x": 0, "y": 0, "w": 30, "h": 10, "fill": "#ffffff80" } ] }
+} })";
+
+struct KeptAroundAClock : KeptLayers {
+  void SetUp() override {
+    openGpu();
+    load(kClockRoom);
+    root("Root");
+  }
+};
+
+// A clock's digits are drawn over the kept picture every frame; the still quads above them that
+// they do not reach (the bar) are kept with the wall, those they reach (the tag) drawn over it.
+TEST_F(KeptAroundAClock, StillQuadsAboveChangingDigitsAreKeptWhereTheDigitsDoNotReach) {
+  Compositor c(gpu);
+  Element* clock = stage->root()->child("clock");
+  Element* bar = stage->root()->child("bar");
+  auto show = [&](const char* time) { return [clock, time] { clock->text = time; }; };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::size_t kept;
+  };
+  const Step steps[] = {
+      {"first frame", show("0:00"), 0},
+      {"a tick", show("0:01"), 0},
+      {"another tick", show("0:02"), 0},
+      {"the wall, the plate, the stud and the bar have held", show("0:03"), 4},
+      {"kept while the seconds turn", show("0:04"), 4},
+      {"and the tens", show("0:10"), 4},
+      // Longer, the time reaches under the stud drawn above it: the picture no longer fits.
+      {"a longer time reaches the stud", show("100:00"), 0},
+      {"the stud is drawn over", show("100:01"), 0},
+      {"the wall, the plate and the bar have held", show("100:02"), 3},
+      {"the tag moves off the digits, drawn over as before",
+       [&] { stage->root()->child("tag")->x = 300; }, 3},
+      {"the bar turns: its picture is wrong now", [&] { bar->gotoAndStop(2); }, 0},
+      {"a tick after", show("100:03"), 0},
+      {"and another", show("100:04"), 0},
+      {"the turned bar is kept, and the tag clear of the digits", show("100:05"), 4},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    c.prepare(*stage, 800, 480);
+    c.draw();
+    Canvas frame = shown(800, 480);
+    EXPECT_EQ(c.quadsKept(), s.kept) << s.what;
+    testing::Difference d = testing::compare(frame, whole(800, 480));
+    EXPECT_LT(d.mean, 0.05) << s.what;
+    EXPECT_EQ(d.over16, 0) << s.what;
+  }
 }
 
 }  // namespace

@@ -224,35 +224,40 @@ void composeScreen(benchmark::State& state) {
 }
 
 // Args: driver. The idle hall's clock tick at a phone's canvas size: a second of the game's
-// clock, then the frame it draws (only the clock's digits differ from the frame before). The
-// counters: the frame's quads, those drawn from the kept picture of its lowest layers, and the
-// quads drawn over that picture.
+// clock, then the frame it draws (only the clock's and the ad countdown's digits differ from the
+// frame before). The counters, each a tick's mean: the frame's quads, those drawn from the kept
+// picture of its still layers and those drawn over it, the draw calls SDL's batching makes of
+// them, and the kept pictures made (a digit that moves something the picture holds).
 void clockTick(benchmark::State& state) {
   ScreenRun run(state, 1, state.range(0) == kGl);
   if (!run.ready) return;
-  for (int i = 0; i < 5; ++i) {  // the picture of the lowest layers settles
+  for (int i = 0; i < 5; ++i) {  // the picture of the still layers settles
     run.screens.session->clock().advanceUs(1'000'000);
     run.frame();
   }
-  std::uint64_t first = run.compositor->looksPainted();
+  mg::render::Compositor& c = *run.compositor;
+  const std::uint64_t first = c.looksPainted(), made = c.keptPictures();
+  double quads = 0, kept = 0, batches = 0;
   bool changed = true;
   for (auto _ : state) {
     state.PauseTiming();
     run.screens.session->clock().advanceUs(1'000'000);
     state.ResumeTiming();
-    changed = run.compositor->prepare(run.screens.session->stage(), ScreenRun::w, ScreenRun::h) &&
-              changed;
-    run.compositor->draw();
+    changed = c.prepare(run.screens.session->stage(), ScreenRun::w, ScreenRun::h) && changed;
+    c.draw();
     run.target->finish();
+    quads += static_cast<double>(c.quads().size());
+    kept += static_cast<double>(c.quadsKept());
+    batches += static_cast<double>(c.batches());
   }
   if (!changed) state.SkipWithError("a tick drew nothing new");
-  const auto quads = static_cast<double>(run.compositor->quads().size());
-  const auto kept = static_cast<double>(run.compositor->quadsKept());
-  state.counters["quads"] = quads;
-  state.counters["kept"] = kept;
-  state.counters["drawn over"] = quads - kept;
-  state.counters["painted/tick"] = static_cast<double>(run.compositor->looksPainted() - first) /
-                                   static_cast<double>(state.iterations());
+  const auto ticks = static_cast<double>(state.iterations());
+  state.counters["quads"] = quads / ticks;
+  state.counters["kept"] = kept / ticks;
+  state.counters["drawn over"] = (quads - kept) / ticks;
+  state.counters["draw calls"] = batches / ticks;
+  state.counters["pictures/tick"] = static_cast<double>(c.keptPictures() - made) / ticks;
+  state.counters["painted/tick"] = static_cast<double>(c.looksPainted() - first) / ticks;
 }
 BENCHMARK(clockTick)->Arg(kSoftware)->Arg(kGl)->Unit(benchmark::kMicrosecond);
 
