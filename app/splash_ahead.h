@@ -32,32 +32,17 @@ class SplashAhead {
         splash->gotoAndStop(game::shell::Splash::kLastState);
       title_ = std::make_unique<BareRoot>(library_);
       title_->stage.root()->gotoAndStop("playpage");
-      snowy_ = std::make_unique<SnowyTitle>(library_);
+      snowy_ = std::make_unique<BareRoot>(library_, nullptr, game::effects::registerEffects);
+      snowy_->stage.root()->gotoAndStop("playpage");
     }
     return {&lit_->stage, &title_->stage, &snowy_->stage};
   }
 
  private:
-  // The title as it first shows, its snow made as the game makes it; its clock never runs.
-  struct SnowyTitle {
-    explicit SnowyTitle(const Library& library)
-        : stage(library, snow, clock, services, game::kDesignWidth, game::kDesignHeight) {
-      stage.setRoot(stage.create("Ads", "Ads"));
-      stage.root()->gotoAndStop("playpage");
-    }
-    BehaviourRegistry snow = [] {
-      BehaviourRegistry r;
-      game::effects::registerEffects(r);
-      return r;
-    }();
-    Scheduler clock{game::kFrameRate};
-    Services services;
-    Stage stage;
-  };
-
   const Library& library_;
   std::unique_ptr<BareRoot> lit_, title_;
-  std::unique_ptr<SnowyTitle> snowy_;
+  // The title as it first shows, its snow made as the game makes it; its clock never runs.
+  std::unique_ptr<BareRoot> snowy_;
 };
 
 }  // namespace mg::app

@@ -994,9 +994,12 @@ void Compositor::drawQuads(Layer layer) {
   // No clip where every quad lies inside the design area (a clock's digits): on WebGL each
   // clip turned on and off again is calls of its own.
   const Rect area{double(a.x), double(a.y), double(a.w), double(a.h)};
+  auto inLayer = [&](std::size_t i) {
+    return layer == Layer::All || (inKept_[i] != 0) == (layer == Layer::Kept);
+  };
   bool inside = true;
   for (std::size_t i = 0; i < quads_.size() && inside; ++i) {
-    if (layer != Layer::All && (inKept_[i] != 0) != (layer == Layer::Kept)) continue;
+    if (!inLayer(i)) continue;
     const Rect r = reachOf(quads_[i]);
     inside = r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w &&
              r.y + r.h <= area.y + area.h;
@@ -1005,7 +1008,7 @@ void Compositor::drawQuads(Layer layer) {
   SDL_Texture* last = nullptr;
   bool lastReplace = false;
   for (std::size_t i = 0; i < quads_.size(); ++i) {
-    if (layer != Layer::All && (inKept_[i] != 0) != (layer == Layer::Kept)) continue;
+    if (!inLayer(i)) continue;
     const Quad& q = quads_[i];
     const Look& look = *quadLooks_[i];
     SDL_Texture* tex = look.texture;
@@ -1083,13 +1086,7 @@ bool Compositor::keptFits() {
 }
 
 void Compositor::addUnder(const Rect& r) {
-  if (under_.empty()) {
-    underBox_ = r;
-  } else {
-    const double x = std::min(underBox_.x, r.x), y = std::min(underBox_.y, r.y);
-    underBox_ = {x, y, std::max(underBox_.x + underBox_.w, r.x + r.w) - x,
-                 std::max(underBox_.y + underBox_.h, r.y + r.h) - y};
-  }
+  underBox_ = under_.empty() ? r : underBox_.united(r);
   under_.push_back(r);
 }
 
